@@ -87,9 +87,9 @@ TEST_P(DisplayKindTest, ShowsThePictureSwitchesWithAltEnterAndEndsOnAKey) {
     note(std::string(kind.name) + ": picture after " + std::to_string(secondsToWindow) + " s");
 }
 
-// The title bar a decorated Wayland window carries: the topmost run of one dark colour, at
-// least as wide as most of the window, that stops short of the output's right edge (where
-// weston's own panel would run on). Its close button is at its right end.
+// The title bar a decorated Wayland window carries: the topmost run of one dark colour at
+// least as wide as most of the window (weston's panel and background, as the tests set them
+// up, are light), as high as that colour goes down its second column.
 std::optional<Rect> findTitleBar(const Screenshot& output) {
     constexpr int kLeast = 400;
     for (int y = 0; y < output.height; ++y) {
@@ -100,7 +100,7 @@ std::optional<Rect> findTitleBar(const Screenshot& output) {
             }
             const Rgb& colour = output.at(start, y);
             const bool dark = std::max({colour.red, colour.green, colour.blue}) < 48;
-            if (dark && x - start >= kLeast && x < output.width - 8) {
+            if (dark && x - start >= kLeast) {
                 int bottom = y;
                 while (bottom + 1 < output.height && output.at(start + 1, bottom + 1) == colour) {
                     ++bottom;
@@ -113,6 +113,23 @@ std::optional<Rect> findTitleBar(const Screenshot& output) {
     return std::nullopt;
 }
 
+// The close button: a square as high as the title bar, at its right end.
+Rect closeButtonOf(const Rect& titleBar) {
+    return {titleBar.left + titleBar.width - titleBar.height, titleBar.top, titleBar.height, titleBar.height};
+}
+
+// Whether most of `area` looks different in `now` than in `before`: a button that shows the
+// pointer over it. Weston's own pointer, drawn over the button, covers less than half of it.
+bool mostlyChanged(const Screenshot& before, const Screenshot& now, const Rect& area) {
+    int changed = 0;
+    for (int y = area.top; y < area.top + area.height; ++y) {
+        for (int x = area.left; x < area.left + area.width; ++x) {
+            changed += before.at(x, y) == now.at(x, y) ? 0 : 1;
+        }
+    }
+    return 2 * changed > area.width * area.height;
+}
+
 TEST_P(DisplayKindTest, ARequestToCloseTheWindowEndsTheRunWithStatusZero) {
     const Kind& kind = GetParam();
     ASSERT_NO_FATAL_FAILURE(start());
@@ -120,15 +137,19 @@ TEST_P(DisplayKindTest, ARequestToCloseTheWindowEndsTheRunWithStatusZero) {
         ASSERT_TRUE(acceptsCloseRequest(display.get(), window.id));
         sendCloseRequest(display.get(), window.id);
     } else {
-        // On Wayland only the window's own decorations offer to close it, and weston
-        // draws them only around a window: its close button, clicked as a person does.
+        // On Wayland only the window's own decorations offer to close it, and they are
+        // drawn only around a window: its close button, clicked as a person does, once it
+        // shows that the pointer is over it.
         typeChord(display.get(), {XK_Alt_L, XK_Return});
         waitForFullScreen(false, "after Alt+Enter");
         std::optional<Rect> titleBar;
-        ASSERT_TRUE(pollUntil([&] { return (titleBar = findTitleBar(seen())).has_value(); }, kEndLimit))
+        Screenshot unhovered;
+        ASSERT_TRUE(pollUntil([&] { return (titleBar = findTitleBar(unhovered = seen())).has_value(); }, kEndLimit))
             << "no title bar on weston's output";
-        clickAt(display.get(), kWestonOutput.left + titleBar->left + titleBar->width - 15,
-                kWestonOutput.top + titleBar->top + titleBar->height / 2);
+        const Rect button = closeButtonOf(*titleBar);
+        ASSERT_TRUE(clickOnWeston(host.get(), button.left + button.width / 2, button.top + button.height / 2,
+                                  [&] { return mostlyChanged(unhovered, seen(), button); }))
+            << "the close button at " << describe(button) << " never showed the pointer over it";
     }
     const ExitResult result = waitForProgramExit();
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();

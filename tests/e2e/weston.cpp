@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kStartLimit{10000};
+// How long weston has to show the pointer where it entered.
+constexpr std::chrono::milliseconds kSeenLimit{2000};
 
 // The X display weston names in its log once its Xwayland socket listens.
 std::string xwaylandDisplayIn(const std::string& log) {
@@ -36,8 +40,23 @@ Weston startWeston(const XServer& host, bool xwayland) {
     weston.socketName = "disctrail-wayland";
     weston.logPath = weston.runtimeDirectory + "/weston.log";
 
+    // A desktop that looks the same on every machine and every day: a plain light panel
+    // with no clock and no launchers, a plain background, and no fade when weston starts or
+    // a window closes. The panel stays at the top, where it keeps a window that leaves full
+    // screen below it, title bar in sight.
+    const std::string configPath = weston.runtimeDirectory + "/weston.ini";
+    std::ofstream(configPath) << "[core]\n"
+                                 "idle-time=0\n"
+                                 "[shell]\n"
+                                 "panel-position=top\n"
+                                 "panel-color=0xffc0c0c0\n"
+                                 "clock-format=none\n"
+                                 "background-color=0xff406080\n"
+                                 "startup-animation=none\n"
+                                 "close-animation=none\n";
+
     Launch launch;
-    launch.arguments = {WESTON_PATH,        "--backend=x11-backend.so", "--use-pixman", "--no-config", "--idle-time=0",
+    launch.arguments = {WESTON_PATH,        "--backend=x11-backend.so", "--use-pixman", "--config=" + configPath,
                         "--socket=" + weston.socketName, "--width=" + std::to_string(kWestonOutput.width),
                         "--height=" + std::to_string(kWestonOutput.height), "--log=" + weston.logPath};
     if (xwayland) {
@@ -83,6 +102,16 @@ void stopWeston(Weston& weston) {
         std::filesystem::remove_all(weston.runtimeDirectory, ignored);
         weston.runtimeDirectory.clear();
     }
+}
+
+bool clickOnWeston(Display* host, int x, int y, const std::function<bool()>& seenThere) {
+    movePointerTo(host, kWestonOutput.left + kWestonOutput.width + 64, kWestonOutput.top + kWestonOutput.height + 64);
+    movePointerTo(host, kWestonOutput.left + x, kWestonOutput.top + y);
+    if (!pollUntil(seenThere, kSeenLimit)) {
+        return false;
+    }
+    clickFirstButton(host);
+    return true;
 }
 
 bool westonShowsFullScreenPicture(Display* host) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -29,6 +30,15 @@ constexpr Rect kWestonOutput{0, 0, 1024, 768};
 // takes clients. Throws with its log when it does not.
 Weston startWeston(const XServer& host, bool xwayland);
 void stopWeston(Weston& weston);
+
+// A click of the first button at (x, y) on weston's output, as a person makes it. Weston's
+// x11 back end moves its own pointer by how far the host's pointer moves, and takes the host
+// pointer's place as its own only where the pointer enters the output's window; a pointer
+// that starts inside that window (a new Xvfb's starts in the middle of its screen) is
+// somewhere else on weston than on the host. So the pointer comes in from outside the output
+// straight to (x, y), and the button is pressed only once `seenThere` holds: weston, or the
+// client under the pointer, shows the pointer there. False, with no click, when it never does.
+bool clickOnWeston(Display* host, int x, int y, const std::function<bool()>& seenThere);
 
 // Whether weston's output, read back from `host`, shows a full-screen picture: its
 // panel and background covered, the corners black as the picture's borders, and

@@ -261,10 +261,12 @@ Window openOtherWindow(Display* display, int x, int y) {
     return 0;
 }
 
-void clickAt(Display* display, int x, int y) {
+void movePointerTo(Display* display, int x, int y) {
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void clickFirstButton(Display* display) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
