@@ -254,12 +254,16 @@ protected:
     }
 
     // SIGKILL to the run and to its guardian, found by the run's mark in its environment.
+    // The guardian first, and gone before the run is killed: killed the other way round,
+    // or both at once, the guardian may see the run's end first and give the monitor back.
     void killRunAndGuardian(RunningProgram& run) {
         const std::vector<pid_t> processes = processesRunning(DISCTRAIL_PATH, run.marker);
         ASSERT_EQ(processes.size(), 2u) << "the run and its guardian";
-        for (pid_t pid : processes) {
-            kill(pid, SIGKILL);
-        }
+        const pid_t guardian = processes[0] == run.pid ? processes[1] : processes[0];
+        kill(guardian, SIGKILL);
+        ASSERT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, run.marker).size() == 1; }, kEndLimit))
+            << "the guardian still runs after SIGKILL";
+        kill(run.pid, SIGKILL);
         waitForExit(run.pid, kEndLimit);
         run.pid = -1;
         ASSERT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, run.marker).empty(); }, kEndLimit));
