@@ -1,12 +1,14 @@
 // The whole program, measured as it runs: disctrail_measured on a private Xvfb for a
 // number of seconds, beside a bare loop of the same 1 ms pauses in this process.
 //
-//   measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland]
+//   measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland] [--key-burst]
 //
 // --window switches the program to its 640x480 window with Alt+Enter first (use a
 // screen larger than 640x480). --wayland runs it as a Wayland client of weston, nested
 // in the Xvfb with one 1024x768 output (--screen is then ignored); weston's own CPU is
-// reported beside the program's. Prints lines of "name value" pairs; see BENCHMARKS.md.
+// reported beside the program's. --key-burst first sends two bursts of ten thousand
+// Shift presses and releases, a key that ends nothing, as fast as XTest sends them, and
+// reports the program's peak memory before and after them. Prints lines of "name value" pairs; see BENCHMARKS.md.
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -38,6 +40,7 @@ struct Options {
     int height = 480;
     bool window = false;
     bool wayland = false;
+    bool keyBurst = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -52,8 +55,10 @@ Options parse(int argc, char** argv) {
             options.window = true;
         } else if (argument == "--wayland") {
             options.wayland = true;
+        } else if (argument == "--key-burst") {
+            options.keyBurst = true;
         } else {
-            std::fprintf(stderr, "usage: measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland]\n");
+            std::fprintf(stderr, "usage: measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland] [--key-burst]\n");
             std::exit(2);
         }
     }
@@ -179,6 +184,18 @@ int main(int argc, char** argv) {
         }
     }
     std::this_thread::sleep_for(1s);  // past start-up and the switch
+    long burstBeforeKilobytes = 0;
+    long burstAfterKilobytes = 0;
+    if (options.keyBurst) {
+        // Xlib reads every event the server has sent into its own queue before SDL sees
+        // one; how many wait at once depends on the scheduler.
+        burstBeforeKilobytes = statusKilobytes(pid, "VmHWM");
+        for (int burst = 0; burst < 2; ++burst) {
+            sendKeyBurst(display.get(), {XK_Shift_L}, 10000);
+            std::this_thread::sleep_for(1500ms);
+        }
+        burstAfterKilobytes = statusKilobytes(pid, "VmHWM");
+    }
 
     std::atomic<bool> running{true};
     long barePauses = 0;
@@ -226,6 +243,10 @@ int main(int argc, char** argv) {
                 100.0 * (cpuAfter - cpuBefore) / seconds, peakKilobytes / 1024.0,
                 refreshSeconds > 0 ? measured["refreshes"] / refreshSeconds : 0,
                 (measured["first_refresh_ns"] - static_cast<double>(launched)) / 1e6);
+    if (options.keyBurst) {
+        std::printf("key_burst_peak_rss_before_mb %.2f key_burst_peak_rss_after_mb %.2f\n",
+                    burstBeforeKilobytes / 1024.0, burstAfterKilobytes / 1024.0);
+    }
     if (options.wayland) {
         std::printf("weston_cpu_percent %.2f\n", 100.0 * (westonAfter - westonBefore) / seconds);
     }

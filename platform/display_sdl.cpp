@@ -53,6 +53,7 @@
 #include "platform/close_signals.h"
 #include "platform/display_probe.h"
 #include "platform/key_map.h"
+#include "platform/key_queue.h"
 #include "platform/mode_guardian.h"
 #include "platform/page_convert.h"
 #include "platform/program_name.h"
@@ -66,7 +67,6 @@ namespace {
 
 constexpr int kPaletteSize = 256;
 constexpr DirtyRect kWholePage{0, kPageHeight - 1, 0, kPageWidth - 1};
-constexpr int kKeyQueueLength = 64;
 constexpr auto kRefreshInterval = std::chrono::milliseconds(10);
 
 // What the program's thread and the refresh thread share.
@@ -79,9 +79,7 @@ struct SharedDisplay {
     std::uint8_t levels[kPaletteSize][3];  // 0..63 each
     bool paletteChanged;
     DirtyRect changed;  // what the program drew since the refresh thread last took it
-    KeyText keys[kKeyQueueLength];
-    int firstKey;
-    int keyCount;
+    KeyQueue keys;
     char failure[256];  // why no display could be opened
 };
 
@@ -403,16 +401,9 @@ void toggleFullScreen() {
 
 // Keys arriving in one pass; more than the queue holds could never be read anyway.
 struct IncomingKeys {
-    KeyText keys[kKeyQueueLength];
-    int count;
+    KeyQueue keys;
     bool toggle;
 };
-
-void addKey(IncomingKeys& incoming, KeyText key) {
-    if (incoming.count < kKeyQueueLength) {
-        incoming.keys[incoming.count++] = key;
-    }
-}
 
 void takeWindowEvent(const SDL_WindowEvent& event) {
     Screen& screen = gScreen;
@@ -463,18 +454,18 @@ void takeEvents(IncomingKeys& incoming) {
             }
             const KeyTranslation key = translateKey(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0);
             if (key.outcome == KeyOutcome::Queue) {
-                addKey(incoming, key.text);
+                pushKey(incoming.keys, key.text);
             } else if (key.outcome == KeyOutcome::ToggleFullScreen) {
                 incoming.toggle = !incoming.toggle;
             }
             break;
         }
         case SDL_QUIT:
-            addKey(incoming, kCloseRequest);
+            pushKey(incoming.keys, kCloseRequest);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                addKey(incoming, kCloseRequest);
+                pushKey(incoming.keys, kCloseRequest);
             } else {
                 takeWindowEvent(event.window);
             }
@@ -484,7 +475,7 @@ void takeEvents(IncomingKeys& incoming) {
         }
     }
     if (takeCloseSignal()) {
-        addKey(incoming, kCloseRequest);
+        pushKey(incoming.keys, kCloseRequest);
     }
 }
 
@@ -667,8 +658,8 @@ bool refreshPass() {
     DirtyRect rows = kNothingDrawn;
     {
         ProbedLock lock(gDisplayLock, LockUser::Refresh);
-        for (int i = 0; i < incoming.count && gShared.keyCount < kKeyQueueLength; ++i) {
-            gShared.keys[(gShared.firstKey + gShared.keyCount++) % kKeyQueueLength] = incoming.keys[i];
+        for (KeyText key = popKey(incoming.keys); !key.empty(); key = popKey(incoming.keys)) {
+            pushKey(gShared.keys, key);
         }
         stop = gShared.stop;
         hidePointer = gShared.hidePointer;
@@ -831,13 +822,7 @@ void fillCircle(float x, float y, float radius, std::int32_t colour) {
 
 KeyText pollKey() {
     ProbedLock lock(gDisplayLock, LockUser::Program);
-    if (gShared.keyCount == 0) {
-        return KeyText{{0, 0}, 0};
-    }
-    const KeyText key = gShared.keys[gShared.firstKey];
-    gShared.firstKey = (gShared.firstKey + 1) % kKeyQueueLength;
-    --gShared.keyCount;
-    return key;
+    return popKey(gShared.keys);
 }
 
 void pauseMs(std::int32_t milliseconds) {

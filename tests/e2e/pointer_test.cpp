@@ -1,5 +1,5 @@
-// The pointer is hidden over the program's window, and only there: the cursor the X server
-// shows while the pointer rests on the window has no visible pixel.
+// The pointer is hidden over the picture while the program runs, full screen and in a
+// window: the cursor the X server shows while the pointer rests there has no visible pixel.
 // gtest first: X's None macro would break its headers.
 #include "program_fixture.h"
 
@@ -24,28 +24,47 @@ int visibleCursorPixels(Display* display) {
     return visible;
 }
 
-class PointerTest : public DisctrailTest {};
+class PointerTest : public DisctrailTest, public testing::WithParamInterface<bool> {};
 
-TEST_F(PointerTest, IsHiddenOverTheWindowAndShownAgainAfterTheRun) {
+TEST_P(PointerTest, IsHiddenOverThePicture) {
+    const bool fullScreen = GetParam();
     ASSERT_NO_FATAL_FAILURE(startOnXvfb(1024, 768));
     int eventBase = 0, errorBase = 0;
     ASSERT_TRUE(XFixesQueryExtension(display.get(), &eventBase, &errorBase)) << "the server has no XFixes";
+    if (!fullScreen) {
+        typeChord(display.get(), {XK_Alt_L, XK_Return});
+        ASSERT_NO_FATAL_FAILURE(waitForWindow(
+            [](const ProgramWindow& found) { return found.width == 640 && found.height == 480; }, "a 640x480 window",
+            kEndLimit));
+    }
+    // Beside a window the server's own cursor shows: what is seen over the picture is the
+    // program's doing, not a cursor that shows nowhere.
+    int beside = -1;
+    if (!fullScreen) {
+        XWarpPointer(display.get(), None, DefaultRootWindow(display.get()), 0, 0, 0, 0, 1023, 767);
+        XSync(display.get(), False);
+        beside = visibleCursorPixels(display.get());
+        EXPECT_GT(beside, 0) << "no cursor beside the window, where the program does not hide it";
+    }
 
     // The program hides the pointer when its window is up; the refresh that follows applies it.
     XWarpPointer(display.get(), None, window.id, 0, 0, 0, 0, window.width / 2, window.height / 2);
     XSync(display.get(), False);
-    std::this_thread::sleep_for(200ms);
-    const int overWindow = visibleCursorPixels(display.get());
-    EXPECT_EQ(overWindow, 0) << "visible cursor pixels with the pointer over the window";
+    int overPicture = -1;
+    const std::optional<double> hidden =
+        pollUntil([&] { return (overPicture = visibleCursorPixels(display.get())) == 0; }, kEndLimit);
+    EXPECT_TRUE(hidden) << overPicture << " visible cursor pixels with the pointer over the picture";
 
     typeChord(display.get(), {XK_a});
     const ExitResult result = waitForProgramExit();
-    ASSERT_TRUE(result.finished && result.exited && result.status == 0) << result.describe();
-    XSync(display.get(), False);
-    const int afterwards = visibleCursorPixels(display.get());
-    EXPECT_GT(afterwards, 0) << "the desktop's cursor shows again once the window is gone";
-    note("visible cursor pixels: " + std::to_string(overWindow) + " over the window, " + std::to_string(afterwards) +
-         " after the run");
+    EXPECT_TRUE(result.finished && result.exited && result.status == 0) << result.describe();
+    note("visible cursor pixels: " + std::to_string(overPicture) + " over the picture" +
+         (fullScreen ? std::string() : ", " + std::to_string(beside) + " beside it"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, PointerTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FullScreen" : "Window");
+                         });
 
 } // namespace

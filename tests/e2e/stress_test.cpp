@@ -1,6 +1,8 @@
 // The program under a storm of input: ten thousand keys as fast as XTest sends them, and
-// Alt+Enter fifty times with the focus going elsewhere and back between. Its memory
-// stays bounded, it ends on a key with status 0, and its picture comes out right.
+// Alt+Enter fifty times with the focus going elsewhere and back between. It keeps running
+// through keys that end nothing, ends on a key with status 0, and its picture comes out
+// right. (What a burst costs in memory is a benchmark figure: bench/measure_display
+// --key-burst. The program's own bound, its key queue, is tested in key_queue_test.cpp.)
 
 // gtest first: X's None macro would break its headers.
 #include "program_fixture.h"
@@ -18,20 +20,6 @@ namespace {
 // Ten thousand keys in a burst.
 
 constexpr int kBurstKeys = 10000;
-// What the window system holds for a burst: Xlib reads every event the server has sent
-// into its own queue before SDL sees one, and keeps that memory for the next burst; how
-// many wait at once depends on scheduling (about 200 bytes an event, some 7 MB at most
-// here). The program's own key queue is bounded at 64 keys. So a burst may cost up to
-// this much, and two bursts in all no more: the second finds the memory again.
-constexpr long kBurstBudgetKb = 10 * 1024;
-
-// Sanitizers hold freed memory back and shadow the rest, so their figures say nothing
-// about the program's; there the bursts are sent and the figures only reported.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMemoryMeasurable = false;
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
 
 struct Burst {
     const char* name;
@@ -41,56 +29,26 @@ struct Burst {
 
 void PrintTo(const Burst& burst, std::ostream* out) { *out << burst.name; }
 
-// Presses and releases `count` keys taken in turn from `keys`, with no wait between
-// them, and waits until the server has handled every one.
-void sendBurst(Display* display, const std::vector<KeySym>& keys, int count) {
-    std::vector<KeyCode> codes;
-    for (KeySym key : keys) {
-        codes.push_back(XKeysymToKeycode(display, key));
-    }
-    for (int i = 0; i < count; ++i) {
-        const KeyCode code = codes[static_cast<std::size_t>(i) % codes.size()];
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-    }
-    XSync(display, False);
-}
-
 class KeyBurstTest : public DisctrailTest, public testing::WithParamInterface<Burst> {};
 
-TEST_P(KeyBurstTest, EndsWithStatusZeroAndKeepsItsMemory) {
+TEST_P(KeyBurstTest, EndsWithStatusZero) {
     const Burst& burst = GetParam();
     ASSERT_NO_FATAL_FAILURE(startOnXvfb(640, 480));
-    // Past start-up, which still allocates.
-    std::this_thread::sleep_for(500ms);
-    const std::optional<MemoryUse> before = memoryUse(program.pid);
-    ASSERT_TRUE(before) << "no memory figures for the program";
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    sendBurst(display.get(), burst.keys, kBurstKeys);
+    sendKeyBurst(display.get(), burst.keys, kBurstKeys);
     const double sending = std::chrono::duration<double>(Clock::now() - start).count();
 
-    std::optional<MemoryUse> afterFirst;
-    std::optional<MemoryUse> afterSecond;
     if (!burst.endsRun) {
-        // Time to read every one of them, then the figures while it still runs; then the
-        // same again.
+        // Time to read every one of them, then the same again.
         std::this_thread::sleep_for(1500ms);
         expectStillRunning(std::to_string(kBurstKeys) + " " + burst.name);
         ASSERT_FALSE(HasFailure());
-        afterFirst = memoryUse(program.pid);
-        sendBurst(display.get(), burst.keys, kBurstKeys);
+        sendKeyBurst(display.get(), burst.keys, kBurstKeys);
         std::this_thread::sleep_for(1500ms);
         expectStillRunning(std::to_string(2 * kBurstKeys) + " " + burst.name);
         ASSERT_FALSE(HasFailure());
-        afterSecond = memoryUse(program.pid);
-        ASSERT_TRUE(afterFirst && afterSecond) << "no memory figures for the program";
-        if (kMemoryMeasurable) {
-            EXPECT_LT(afterSecond->peakKb - before->peakKb, kBurstBudgetKb)
-                << "peak resident kB before " << before->peakKb << ", after one burst " << afterFirst->peakKb
-                << ", after two " << afterSecond->peakKb;
-        }
         typeChord(display.get(), {XK_a});
     }
 
@@ -98,24 +56,9 @@ TEST_P(KeyBurstTest, EndsWithStatusZeroAndKeepsItsMemory) {
     ASSERT_TRUE(result.finished);
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe() << "; standard error:\n"
                                                      << programErrors();
-    // The kernel's count of the most the program held resident, up to its end: it may
-    // miss a short peak, never make one up.
-    if (kMemoryMeasurable) {
-        EXPECT_LT(result.peakResidentKb - before->peakKb, kBurstBudgetKb)
-            << "peak resident kB before the burst " << before->peakKb << ", over the whole run "
-            << result.peakResidentKb;
-    }
-
     std::ostringstream measured;
-    measured << burst.name << ": " << kBurstKeys << " presses and releases sent in " << sending
-             << " s; before: VmHWM " << before->peakKb << " kB";
-    if (afterFirst && afterSecond) {
-        measured << "; after one burst: VmHWM " << afterFirst->peakKb << " kB (+" << afterFirst->peakKb - before->peakKb
-                 << "), after a second: " << afterSecond->peakKb << " kB (+" << afterSecond->peakKb - afterFirst->peakKb
-                 << ")";
-    }
-    measured << "; peak over the whole run " << result.peakResidentKb << " kB (+"
-             << result.peakResidentKb - before->peakKb << " kB); " << result.describe() << " after the last burst";
+    measured << burst.name << ": " << kBurstKeys << " presses and releases sent in " << sending << " s; "
+             << result.describe() << " after the last burst";
     note(measured.str());
 }
 

@@ -261,6 +261,19 @@ Window openOtherWindow(Display* display, int x, int y) {
     return 0;
 }
 
+void sendKeyBurst(Display* display, const std::vector<KeySym>& keys, int count) {
+    std::vector<KeyCode> codes;
+    for (KeySym key : keys) {
+        codes.push_back(XKeysymToKeycode(display, key));
+    }
+    for (int i = 0; i < count; ++i) {
+        const KeyCode code = codes[static_cast<std::size_t>(i) % codes.size()];
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
+    XSync(display, False);
+}
+
 void movePointerTo(Display* display, int x, int y) {
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
     XSync(display, False);

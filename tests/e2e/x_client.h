@@ -86,6 +86,10 @@ void activateWindow(Display* display, Window window);
 // chord; a single key is a press and a release.
 void typeChord(Display* display, const std::vector<KeySym>& keys);
 
+// Presses and releases `count` keys taken in turn from `keys`, with no wait between
+// them, as fast as XTest sends them, and waits until the server has handled every one.
+void sendKeyBurst(Display* display, const std::vector<KeySym>& keys, int count);
+
 // The pointer moved to root position (x, y), through XTest.
 void movePointerTo(Display* display, int x, int y);
 // A press and release of the first button wherever the pointer is, through XTest, held
