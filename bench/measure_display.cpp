@@ -5,8 +5,8 @@
 //
 // --window switches the program to its 640x480 window with Alt+Enter first (use a
 // screen larger than 640x480). --wayland runs it as a Wayland client of weston, nested
-// in the Xvfb with one 1024x768 output (--screen is then ignored); weston's own CPU is
-// reported beside the program's. --key-burst first sends two bursts of ten thousand
+// in a larger Xvfb with one output of the --screen size (1024x768 unless given); weston's
+// own CPU is reported beside the program's. --key-burst first sends two bursts of ten thousand
 // Shift presses and releases, a key that ends nothing, as fast as XTest sends them, and
 // reports the program's peak memory before and after them. Prints lines of "name value" pairs; see BENCHMARKS.md.
 #include <X11/keysym.h>
@@ -36,8 +36,8 @@ namespace {
 
 struct Options {
     int seconds = 10;
-    int width = 640;
-    int height = 480;
+    int width = 0;  // 640x480, or 1024x768 for weston's output, unless given
+    int height = 0;
     bool window = false;
     bool wayland = false;
     bool keyBurst = false;
@@ -124,14 +124,15 @@ void bareLoop(const std::atomic<bool>& running, long& pauses) {
 
 int main(int argc, char** argv) {
     Options options = parse(argc, argv);
-    if (options.wayland) {
-        options.width = kWestonOutput.width + 256;
-        options.height = kWestonOutput.height + 256;
+    if (options.width <= 0 || options.height <= 0) {
+        options.width = options.wayland ? kWestonOutput.width : 640;
+        options.height = options.wayland ? kWestonOutput.height : 480;
     }
-    XServer server = startXvfb(options.width, options.height);
+    XServer server = options.wayland ? startXvfb(options.width + 256, options.height + 256)
+                                     : startXvfb(options.width, options.height);
     Weston weston;
     if (options.wayland) {
-        weston = startWeston(server, false);
+        weston = startWeston(server, false, options.width, options.height);
     }
     const std::string report = makeTemporaryFile("disctrail-measure");
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     if (options.wayland) {
         // Weston gives the new window the focus; the keys below reach it through weston.
         for (int tries = 0; tries < 500 && !shown; ++tries) {
-            shown = westonShowsFullScreenPicture(display.get());
+            shown = westonShowsFullScreenPicture(display.get(), options.width, options.height);
             std::this_thread::sleep_for(20ms);
         }
     } else {
@@ -229,8 +230,7 @@ int main(int argc, char** argv) {
     const double refreshSeconds = (measured["end_ns"] - measured["first_refresh_ns"]) / 1e9;
     const double framesPerSecond = frameSeconds > 0 ? (measured["frames"] - 1) / frameSeconds : 0;
     const double barePerSecond = static_cast<double>(barePauses) / seconds;
-    std::printf("screen %dx%d%s%s seconds %.1f exit %s\n", options.wayland ? kWestonOutput.width : options.width,
-                options.wayland ? kWestonOutput.height : options.height, options.window ? " window" : " fullscreen",
+    std::printf("screen %dx%d%s%s seconds %.1f exit %s\n", options.width, options.height, options.window ? " window" : " fullscreen",
                 options.wayland ? " wayland" : "", seconds, ended.outcome().c_str());
     std::printf("frames_per_second %.1f bare_loop_per_second %.1f pace_ratio %.3f\n", framesPerSecond, barePerSecond,
                 framesPerSecond / barePerSecond);

@@ -2,7 +2,8 @@
 # Builds and runs every benchmark: the raster against memset, the page conversion against
 # SDL's blit and memcpy, and the whole program (frame pace, lock, CPU, memory, start-up)
 # under Xvfb at a 640x480 window, at 640x480 and at 1920x1080 full screen, and as a
-# Wayland client of weston, full screen.
+# Wayland client of weston, full screen on a 1024x768 and a 1920x1080 output; and the
+# program's memory across two bursts of ten thousand keys.
 #   scripts/benchmarks.sh           full runs: five repetitions, 10 s program runs, three each
 #   scripts/benchmarks.sh --smoke   a few seconds in all, to show that each one runs and prints
 set -euo pipefail
@@ -20,6 +21,7 @@ if $smoke; then
   build/bench/convert_bench --benchmark_min_time=0.01
   build/bench/measure_display --seconds 2 --screen 1024x768 --window
   build/bench/measure_display --seconds 2 --wayland
+  build/bench/measure_display --seconds 1 --key-burst
   exit 0
 fi
 
@@ -32,4 +34,6 @@ for run in 1 2 3; do
   build/bench/measure_display --seconds 10 --screen 640x480
   build/bench/measure_display --seconds 10 --screen 1920x1080
   build/bench/measure_display --seconds 10 --wayland
+  build/bench/measure_display --seconds 10 --wayland --screen 1920x1080
+  build/bench/measure_display --seconds 3 --key-burst
 done

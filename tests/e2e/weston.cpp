@@ -33,7 +33,7 @@ std::string xwaylandDisplayIn(const std::string& log) {
 
 } // namespace
 
-Weston startWeston(const XServer& host, bool xwayland) {
+Weston startWeston(const XServer& host, bool xwayland, int outputWidth, int outputHeight) {
     Weston weston;
     weston.runtimeDirectory = makeTemporaryDirectory("disctrail-weston");
     chmod(weston.runtimeDirectory.c_str(), 0700);
@@ -57,8 +57,8 @@ Weston startWeston(const XServer& host, bool xwayland) {
 
     Launch launch;
     launch.arguments = {WESTON_PATH,        "--backend=x11-backend.so", "--use-pixman", "--config=" + configPath,
-                        "--socket=" + weston.socketName, "--width=" + std::to_string(kWestonOutput.width),
-                        "--height=" + std::to_string(kWestonOutput.height), "--log=" + weston.logPath};
+                        "--socket=" + weston.socketName, "--width=" + std::to_string(outputWidth),
+                        "--height=" + std::to_string(outputHeight), "--log=" + weston.logPath};
     if (xwayland) {
         launch.arguments.push_back("--xwayland");
     }
@@ -114,10 +114,10 @@ bool clickOnWeston(Display* host, int x, int y, const std::function<bool()>& see
     return true;
 }
 
-bool westonShowsFullScreenPicture(Display* host) {
-    const Screenshot output = takeScreenshotOf(host, kWestonOutput);
-    const int right = kWestonOutput.width - 16;
-    const int bottom = kWestonOutput.height - 16;
+bool westonShowsFullScreenPicture(Display* host, int outputWidth, int outputHeight) {
+    const Screenshot output = takeScreenshotOf(host, {kWestonOutput.left, kWestonOutput.top, outputWidth, outputHeight});
+    const int right = outputWidth - 16;
+    const int bottom = outputHeight - 16;
     for (const auto& [left, top] : {std::pair{0, 0}, std::pair{right, 0}, std::pair{0, bottom}, std::pair{right, bottom}}) {
         if (nonBlackInPatch(output, left, top, 16) != 0) {
             return false;

@@ -25,10 +25,12 @@ struct Weston {
 // Where weston's output shows on the host's screen, and how large it is.
 constexpr Rect kWestonOutput{0, 0, 1024, 768};
 
-// Starts weston on `host` (whose screen must be larger than kWestonOutput) with the pixman
+// Starts weston on `host` (whose screen must be larger than its output) with the pixman
 // renderer and no configuration of anyone's, with Xwayland when asked, and waits until it
-// takes clients. Throws with its log when it does not.
-Weston startWeston(const XServer& host, bool xwayland);
+// takes clients. Its one output shows at kWestonOutput's place, of kWestonOutput's size
+// unless another is given. Throws with its log when it does not start.
+Weston startWeston(const XServer& host, bool xwayland, int outputWidth = kWestonOutput.width,
+                   int outputHeight = kWestonOutput.height);
 void stopWeston(Weston& weston);
 
 // A click of the first button at (x, y) on weston's output, as a person makes it. Weston's
@@ -43,4 +45,5 @@ bool clickOnWeston(Display* host, int x, int y, const std::function<bool()>& see
 // Whether weston's output, read back from `host`, shows a full-screen picture: its
 // panel and background covered, the corners black as the picture's borders, and
 // something drawn.
-bool westonShowsFullScreenPicture(Display* host);
+bool westonShowsFullScreenPicture(Display* host, int outputWidth = kWestonOutput.width,
+                                  int outputHeight = kWestonOutput.height);
