@@ -1,8 +1,8 @@
 // disctrail: what the process sets up around the demonstration, in order. The display
 // itself, and everything it takes, the demonstration's driver opens and closes.
 #include "demo/driver.h"
-#include "platform/close_signals.h"
-#include "platform/mode_guardian.h"
+#include "platform/process/close_signals.h"
+#include "platform/x11/mode_guardian.h"
 
 int main() {
     // First, so that a request to close made while the program starts is kept.

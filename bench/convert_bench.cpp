@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/page_convert.h"
-#include "platform/raster.h"
+#include "platform/core/page_convert.h"
+#include "platform/core/raster.h"
 
 namespace {
 

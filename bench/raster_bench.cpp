@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/raster.h"
+#include "platform/core/raster.h"
 
 namespace {
 

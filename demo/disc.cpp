@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/clock_random.h"
+#include "platform/core/clock_random.h"
 #include "platform/display.h"
 
 // The disc's numbers are defined as computed with a 64-bit significand and rounded to a

@@ -5,9 +5,9 @@
 
 #include "demo/disc.h"
 #include "demo/palette.h"
-#include "platform/clock_random.h"
+#include "platform/core/clock_random.h"
 #include "platform/display.h"
-#include "platform/float_mode.h"
+#include "platform/core/float_mode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/clock_random.h"
+#include "platform/core/clock_random.h"
 #include "platform/display.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "platform/clock_random.h"
+#include "platform/core/clock_random.h"
 
 TEST(SeedFromSeconds, TruncatesTowardZeroAndSaturatesLowOutsideTheRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -1,6 +1,6 @@
 #include "tests/fake_platform.h"
 
-#include "platform/clock_random.h"
+#include "platform/core/clock_random.h"
 #include "platform/display.h"
 
 namespace {

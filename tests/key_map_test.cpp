@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/key_map.h"
+#include "platform/core/key_map.h"
 
 namespace {
 

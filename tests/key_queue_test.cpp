@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/key_queue.h"
+#include "platform/core/key_queue.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/page_convert.h"
-#include "platform/raster.h"
+#include "platform/core/page_convert.h"
+#include "platform/core/raster.h"
 #include "tests/variants.h"
 
 TEST(PaletteColour, KeepsSixBitsAndShowsEachLevelAsItsExactIntensity) {

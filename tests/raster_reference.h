@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/raster.h"
+#include "platform/core/raster.h"
 
 inline void referenceRun(std::uint8_t* page, std::uint8_t value, std::int64_t row, std::int64_t left, std::int64_t right) {
     if (row < 0 || row >= kPageHeight || right < 0 || left > kPageWidth - 1) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/raster.h"
+#include "platform/core/raster.h"
 #include "tests/raster_reference.h"
 #include "tests/variants.h"
 

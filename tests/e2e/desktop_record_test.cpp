@@ -5,8 +5,8 @@
 #include "program_fixture.h"
 
 #include "monitors.h"
-#include "platform/x11_errors.h"
-#include "platform/x11_mode.h"
+#include "platform/x11/errors.h"
+#include "platform/x11/monitor_mode.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/raster.h"
+#include "platform/core/raster.h"
 #include "tests/raster_reference.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/page_convert.h"
+#include "platform/core/page_convert.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/raster.h"
+#include "platform/core/raster.h"
 
 // One page row through the colours, one target pixel per page pixel. Eight indices come
 // in one load and are taken apart in registers: a third less time than a load per index.

@@ -50,18 +50,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "platform/close_signals.h"
-#include "platform/display_probe.h"
-#include "platform/key_map.h"
-#include "platform/key_queue.h"
-#include "platform/mode_guardian.h"
-#include "platform/page_convert.h"
-#include "platform/program_name.h"
-#include "platform/raster.h"
-#include "platform/x11_colormap.h"
-#include "platform/x11_errors.h"
-#include "platform/x11_mode.h"
-#include "platform/x11_window.h"
+#include "platform/process/close_signals.h"
+#include "bench/display_probe.h"
+#include "platform/core/key_map.h"
+#include "platform/core/key_queue.h"
+#include "platform/x11/mode_guardian.h"
+#include "platform/core/page_convert.h"
+#include "platform/process/program_name.h"
+#include "platform/core/raster.h"
+#include "platform/x11/colormap.h"
+#include "platform/x11/errors.h"
+#include "platform/x11/monitor_mode.h"
+#include "platform/x11/window_manager.h"
 
 namespace {
 

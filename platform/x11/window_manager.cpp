@@ -1,8 +1,8 @@
-#include "platform/x11_window.h"
+#include "platform/x11/window_manager.h"
 
 #include <X11/Xatom.h>
 
-#include "platform/x11_errors.h"
+#include "platform/x11/errors.h"
 
 namespace {
 

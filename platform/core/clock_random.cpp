@@ -1,5 +1,5 @@
 // The clock and the random source, on Linux.
-#include "platform/clock_random.h"
+#include "platform/core/clock_random.h"
 
 #include <cmath>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "platform/mode_guardian.h"
+#include "platform/x11/mode_guardian.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,9 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/program_name.h"
-#include "platform/x11_errors.h"
-#include "platform/x11_mode.h"
+#include "platform/process/program_name.h"
+#include "platform/x11/errors.h"
+#include "platform/x11/monitor_mode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/close_signals.h"
+#include "platform/process/close_signals.h"
 
 #include <atomic>
 #include <csignal>

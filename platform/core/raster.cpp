@@ -1,4 +1,4 @@
-#include "platform/raster.h"
+#include "platform/core/raster.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/x11_mode.h"
+#include "platform/x11/monitor_mode.h"
 
 // Whether a window manager looks after the screen: EWMH managers name a check window on
 // the root.

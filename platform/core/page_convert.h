@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/cpu_features.h"
+#include "platform/core/cpu_features.h"
 
 // A palette component keeps its upper six bits, a level 0..63 ...
 constexpr std::uint8_t paletteLevel(std::int32_t component) { return static_cast<std::uint8_t>((component >> 2) & 63); }

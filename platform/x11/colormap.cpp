@@ -1,9 +1,9 @@
-#include "platform/x11_colormap.h"
+#include "platform/x11/colormap.h"
 
 #include <X11/Xutil.h>
 
-#include "platform/page_convert.h"
-#include "platform/x11_errors.h"
+#include "platform/core/page_convert.h"
+#include "platform/x11/errors.h"
 
 namespace {
 

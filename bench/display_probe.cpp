@@ -1,5 +1,5 @@
 // The measuring half of display_probe.h, linked only into the measured build.
-#include "platform/display_probe.h"
+#include "bench/display_probe.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "platform/x11_errors.h"
+#include "platform/x11/errors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "platform/program_name.h"
+#include "platform/process/program_name.h"
 
 namespace {
 

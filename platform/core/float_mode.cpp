@@ -1,4 +1,4 @@
-#include "platform/float_mode.h"
+#include "platform/core/float_mode.h"
 
 #include <cfenv>
 

@@ -1,4 +1,4 @@
-#include "platform/key_map.h"
+#include "platform/core/key_map.h"
 
 namespace {
 

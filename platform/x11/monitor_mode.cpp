@@ -1,4 +1,4 @@
-#include "platform/x11_mode.h"
+#include "platform/x11/monitor_mode.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/x11_errors.h"
+#include "platform/x11/errors.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/cpu_features.h"
+#include "platform/core/cpu_features.h"
 
 constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 480;
