@@ -16,7 +16,7 @@
 namespace {
 
 struct Picture {
-    std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kPageWidth * kPageHeight);
+    std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
     std::uint8_t levels[256][3];
 
     Picture() {
@@ -47,20 +47,20 @@ void conversion(benchmark::State& state, int targetWidth, int targetHeight) {
             colours[i] = SDL_MapRGB(format, levelIntensity(gPicture.levels[i][0]), levelIntensity(gPicture.levels[i][1]),
                                     levelIntensity(gPicture.levels[i][2]));
         }
-        convertRows(gPicture.page.data(), colours, target.data(), targetWidth * 4, at, 0, kPageHeight - 1);
+        convertRows(gPicture.page.data(), colours, target.data(), targetWidth * 4, at, 0, kScreenHeight - 1);
         benchmark::ClobberMemory();
     }
     SDL_FreeFormat(format);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPageWidth) * kPageHeight * at.scale * at.scale * 4);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kScreenWidth) * kScreenHeight * at.scale * at.scale * 4);
 }
 
 void sdlBlit(benchmark::State& state, int scale) {
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(gPicture.page.data(), kPageWidth, kPageHeight, 8, kPageWidth,
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(gPicture.page.data(), kScreenWidth, kScreenHeight, 8, kScreenWidth,
                                                              SDL_PIXELFORMAT_INDEX8);
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth * scale, kPageHeight * scale, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth * scale, kScreenHeight * scale, 32, SDL_PIXELFORMAT_RGB888);
     // SDL scales only between surfaces of one format, so a port that scales converts to
     // true colour first and stretches that.
-    SDL_Surface* unscaled = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, kPageHeight, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* unscaled = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
         colours[i] = SDL_Color{levelIntensity(gPicture.levels[i][0]), levelIntensity(gPicture.levels[i][1]),
@@ -88,7 +88,7 @@ void sdlBlit(benchmark::State& state, int scale) {
 }
 
 void copyResult(benchmark::State& state, int scale) {
-    const std::size_t bytes = static_cast<std::size_t>(kPageWidth) * kPageHeight * scale * scale * 4;
+    const std::size_t bytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight * scale * scale * 4;
     std::vector<std::uint8_t> from(bytes, 1);
     std::vector<std::uint8_t> to(bytes);
     for (auto _ : state) {

@@ -1,5 +1,10 @@
-// The measuring half of display_probe.h, linked only into the measured build.
-#include "bench/display_probe.h"
+// The measuring half of display_probe.h, linked only into the measured build, and the
+// frames: the program's thread pauses once a frame through nanosleep, which this build
+// takes in on its way to the C library's, timing each pause's start and end.
+#include "platform/sdl/display_lock.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -54,12 +59,7 @@ void write(std::FILE* file, const char* name, const Histogram& histogram) {
                  histogram.percentile(0.99), name, static_cast<double>(histogram.maximum.load()) / 1000.0);
 }
 
-} // namespace
-
-void probeLockWait(std::int64_t nanoseconds) { gLockWait.add(nanoseconds); }
-void probeLockHold(std::int64_t nanoseconds) { gLockHold.add(nanoseconds); }
-
-void probeFrameWork(std::int64_t pauseStarts) {
+void frameWork(std::int64_t pauseStarts) {
     // A frame's own work: from the end of the previous frame's pause to this one's start.
     const std::int64_t previous = gLastPauseEnd.load(std::memory_order_relaxed);
     if (previous != 0) {
@@ -67,20 +67,16 @@ void probeFrameWork(std::int64_t pauseStarts) {
     }
 }
 
-void probePause(std::int64_t pauseEnded) {
+void pauseEnded(std::int64_t ended) {
     if (gPauses.fetch_add(1, std::memory_order_relaxed) == 0) {
-        gFirstPauseEnd.store(pauseEnded, std::memory_order_relaxed);
+        gFirstPauseEnd.store(ended, std::memory_order_relaxed);
     }
-    gLastPauseEnd.store(pauseEnded, std::memory_order_relaxed);
+    gLastPauseEnd.store(ended, std::memory_order_relaxed);
 }
 
-void probeRefreshShown() {
-    if (gRefreshes.fetch_add(1, std::memory_order_relaxed) == 0) {
-        gFirstRefresh.store(probeNow(), std::memory_order_relaxed);
-    }
-}
-
-void probeReport() {
+// Writes what was measured to the file DISCTRAIL_MEASURE_REPORT names, as the program
+// ends with status 0.
+void report() {
     const char* path = std::getenv("DISCTRAIL_MEASURE_REPORT");
     if (path == nullptr) {
         return;
@@ -100,4 +96,33 @@ void probeReport() {
     write(file, "lock_wait", gLockWait);
     write(file, "lock_hold", gLockHold);
     std::fclose(file);
+}
+
+struct ReportAtExit {
+    ~ReportAtExit() { report(); }
+};
+ReportAtExit gReportAtExit;
+
+} // namespace
+
+void probeLockWait(std::int64_t nanoseconds) { gLockWait.add(nanoseconds); }
+
+void probeRefreshPass(std::int64_t held) {
+    gLockHold.add(held);
+    if (gRefreshes.fetch_add(1, std::memory_order_relaxed) == 0) {
+        gFirstRefresh.store(probeNow(), std::memory_order_relaxed);
+    }
+}
+
+// The program's thread is the process's first; nothing else of the program sleeps this way.
+extern "C" int nanosleep(const timespec* duration, timespec* remaining) {
+    using Nanosleep = int (*)(const timespec*, timespec*);
+    static const auto real = reinterpret_cast<Nanosleep>(dlsym(RTLD_NEXT, "nanosleep"));
+    if (gettid() != getpid()) {
+        return real(duration, remaining);
+    }
+    frameWork(probeNow());
+    const int result = real(duration, remaining);
+    pauseEnded(probeNow());
+    return result;
 }

@@ -24,18 +24,18 @@ const DiscCase kCases[] = {
     {"r48_right_edge", 630, 240, 48},  {"r32.7_top_edge", 320, 10, 32.7f},
 };
 
-std::vector<std::uint8_t> gPage(kPageWidth * kPageHeight);
+std::vector<std::uint8_t> gPage(kScreenWidth * kScreenHeight);
 
 // The runs a disc covers, read back from a page it was drawn on.
 std::vector<Run> runsOf(const DiscCase& disc) {
-    std::vector<std::uint8_t> page(kPageWidth * kPageHeight, 0);
+    std::vector<std::uint8_t> page(kScreenWidth * kScreenHeight, 0);
     rasterCircle(page.data(), disc.x, disc.y, disc.radius, 1);
     std::vector<Run> runs;
-    for (int row = 0; row < kPageHeight; ++row) {
-        const std::uint8_t* line = page.data() + row * kPageWidth;
+    for (int row = 0; row < kScreenHeight; ++row) {
+        const std::uint8_t* line = page.data() + row * kScreenWidth;
         int start = -1;
-        for (int column = 0; column <= kPageWidth; ++column) {
-            const bool set = column < kPageWidth && line[column] == 1;
+        for (int column = 0; column <= kScreenWidth; ++column) {
+            const bool set = column < kScreenWidth && line[column] == 1;
             if (set && start < 0) start = column;
             if (!set && start >= 0) {
                 runs.push_back(Run{row, start, column - start});
@@ -62,7 +62,7 @@ void memsetRuns(benchmark::State& state, DiscCase disc) {
     for (auto _ : state) {
         ++colour;
         for (const Run& run : runs) {
-            std::memset(gPage.data() + run.row * kPageWidth + run.start, colour, static_cast<std::size_t>(run.length));
+            std::memset(gPage.data() + run.row * kScreenWidth + run.start, colour, static_cast<std::size_t>(run.length));
         }
         benchmark::ClobberMemory();
     }

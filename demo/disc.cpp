@@ -30,9 +30,6 @@ constexpr double kStartWidth = 554.666666666667;         // screen width x 13/15
 constexpr double kStartMargin = 42.6666666666667;        // screen width x 1/15
 constexpr double kRadiansPerDegree = 0.0174532777777778; // 3.14159 / 180
 
-constexpr double kScreenWidth = 640;
-constexpr double kScreenHeight = 480;
-
 // A velocity whose sign comes from one draw and whose magnitude, in (0.5, 1], from the next.
 float drawVelocity() {
     const double sign = randomUnit();

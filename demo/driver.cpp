@@ -18,9 +18,6 @@ ScratchTable gScratch;
 DiscState gDisc;
 std::int32_t quitRequested;
 
-constexpr std::int32_t kScreenWidth = 640;
-constexpr std::int32_t kScreenHeight = 480;
-
 } // namespace
 
 void runDemoUntilKey() {

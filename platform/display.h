@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+// The screen the animation draws on, and the one page of colour indices that holds it.
+constexpr std::int32_t kScreenWidth = 640;
+constexpr std::int32_t kScreenHeight = 480;
+
 // The text of one key: empty, one character for a key that types one, or two
 // characters, the first of code 255, for function, cursor and editing keys and for a
 // request to close the window (255, 'k'). Plain data, so a poll never allocates.

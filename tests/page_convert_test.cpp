@@ -46,9 +46,9 @@ TEST(PlacePicture, LargestWholeScaleCentred) {
 // Every page pixel becomes a scale x scale block of its colour at the placement, and
 // nothing outside the converted rows' blocks is touched.
 TEST(ConvertRows, WritesEachPixelAsASharpBlockWithinTheRows) {
-    std::vector<std::uint8_t> page(kPageWidth * kPageHeight);
+    std::vector<std::uint8_t> page(kScreenWidth * kScreenHeight);
     for (std::size_t i = 0; i < page.size(); ++i) {
-        page[i] = static_cast<std::uint8_t>(i * 31 + i / kPageWidth);
+        page[i] = static_cast<std::uint8_t>(i * 31 + i / kScreenWidth);
     }
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -69,9 +69,9 @@ TEST(ConvertRows, WritesEachPixelAsASharpBlockWithinTheRows) {
                 std::memcpy(&pixel, target.data() + y * pitch + x * 4, 4);
                 const int column = (x - at.offsetX) / at.scale;
                 const int row = (y - at.offsetY) / at.scale;
-                const bool inside = x >= at.offsetX && y >= at.offsetY && column < kPageWidth && row >= c.first &&
+                const bool inside = x >= at.offsetX && y >= at.offsetY && column < kScreenWidth && row >= c.first &&
                                     row <= c.last && (y - at.offsetY) >= 0;
-                const std::uint32_t expected = inside ? colours[page[row * kPageWidth + column]] : 0xEEEEEEEEu;
+                const std::uint32_t expected = inside ? colours[page[row * kScreenWidth + column]] : 0xEEEEEEEEu;
                 ASSERT_EQ(pixel, expected) << c.width << "x" << c.height << " at " << x << "," << y;
             }
         }
@@ -80,9 +80,9 @@ TEST(ConvertRows, WritesEachPixelAsASharpBlockWithinTheRows) {
 
 // The same blocks for a screen whose colormap is the palette: the indices themselves.
 TEST(CopyRows, WritesEachIndexAsASharpBlockWithinTheRows) {
-    std::vector<std::uint8_t> page(kPageWidth * kPageHeight);
+    std::vector<std::uint8_t> page(kScreenWidth * kScreenHeight);
     for (std::size_t i = 0; i < page.size(); ++i) {
-        page[i] = static_cast<std::uint8_t>(i * 31 + i / kPageWidth);
+        page[i] = static_cast<std::uint8_t>(i * 31 + i / kScreenWidth);
     }
     struct Case {
         int width, height, first, last;
@@ -97,9 +97,9 @@ TEST(CopyRows, WritesEachIndexAsASharpBlockWithinTheRows) {
             for (int x = 0; x < pitch; ++x) {
                 const int column = (x - at.offsetX) / at.scale;
                 const int row = (y - at.offsetY) / at.scale;
-                const bool inside = x >= at.offsetX && y >= at.offsetY && x < at.offsetX + kPageWidth * at.scale &&
-                                    row >= c.first && row <= c.last && row < kPageHeight;
-                const std::uint8_t expected = inside ? page[row * kPageWidth + column] : 0xEE;
+                const bool inside = x >= at.offsetX && y >= at.offsetY && x < at.offsetX + kScreenWidth * at.scale &&
+                                    row >= c.first && row <= c.last && row < kScreenHeight;
+                const std::uint8_t expected = inside ? page[row * kScreenWidth + column] : 0xEE;
                 ASSERT_EQ(target[static_cast<std::size_t>(y) * pitch + x], expected)
                     << c.width << "x" << c.height << " at " << x << "," << y;
             }
@@ -130,21 +130,21 @@ class ConvertLine : public ::testing::TestWithParam<LineConverter> {};
 INSTANTIATE_TEST_SUITE_P(Converters, ConvertLine, ::testing::ValuesIn(convertersHere()), VariantName());
 
 TEST_P(ConvertLine, EachPixelIsItsIndexsColourAndNothingPastTheRow) {
-    std::uint8_t source[kPageWidth];
+    std::uint8_t source[kScreenWidth];
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         colours[i] = 0x9E3779B9u * static_cast<std::uint32_t>(i + 1);
     }
     for (int pattern = 0; pattern < 4; ++pattern) {
-        for (int x = 0; x < kPageWidth; ++x) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             source[x] = static_cast<std::uint8_t>(pattern == 0 ? x : pattern == 1 ? 255 - x : pattern == 2 ? 0 : x * 7 + 3);
         }
-        std::uint32_t line[kPageWidth + 1];
-        line[kPageWidth] = 0xDEADBEEF;
+        std::uint32_t line[kScreenWidth + 1];
+        line[kScreenWidth] = 0xDEADBEEF;
         GetParam().run(source, colours, line);
-        for (int x = 0; x < kPageWidth; ++x) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             ASSERT_EQ(line[x], colours[source[x]]) << "pattern " << pattern << " at " << x;
         }
-        EXPECT_EQ(line[kPageWidth], 0xDEADBEEFu) << "pattern " << pattern;
+        EXPECT_EQ(line[kScreenWidth], 0xDEADBEEFu) << "pattern " << pattern;
     }
 }

@@ -8,11 +8,11 @@
 #include "platform/core/raster.h"
 
 inline void referenceRun(std::uint8_t* page, std::uint8_t value, std::int64_t row, std::int64_t left, std::int64_t right) {
-    if (row < 0 || row >= kPageHeight || right < 0 || left > kPageWidth - 1) {
+    if (row < 0 || row >= kScreenHeight || right < 0 || left > kScreenWidth - 1) {
         return;
     }
-    for (std::int64_t column = std::max<std::int64_t>(left, 0); column <= std::min<std::int64_t>(right, kPageWidth - 1); ++column) {
-        page[row * kPageWidth + column] = value;
+    for (std::int64_t column = std::max<std::int64_t>(left, 0); column <= std::min<std::int64_t>(right, kScreenWidth - 1); ++column) {
+        page[row * kScreenWidth + column] = value;
     }
 }
 

@@ -17,30 +17,30 @@ constexpr std::uint8_t kGuardByte = 0xA5;
 
 // A page with guard bytes on both sides, so that a write past either end shows.
 struct GuardedPage {
-    std::unique_ptr<std::array<std::uint8_t, kGuard + kPageWidth * kPageHeight + kGuard>> bytes =
-        std::make_unique<std::array<std::uint8_t, kGuard + kPageWidth * kPageHeight + kGuard>>();
+    std::unique_ptr<std::array<std::uint8_t, kGuard + kScreenWidth * kScreenHeight + kGuard>> bytes =
+        std::make_unique<std::array<std::uint8_t, kGuard + kScreenWidth * kScreenHeight + kGuard>>();
 
     GuardedPage() {
         bytes->fill(kGuardByte);
-        std::fill(page(), page() + kPageWidth * kPageHeight, 0);
+        std::fill(page(), page() + kScreenWidth * kScreenHeight, 0);
     }
     std::uint8_t* page() { return bytes->data() + kGuard; }
-    std::uint8_t at(int column, int row) { return page()[row * kPageWidth + column]; }
+    std::uint8_t at(int column, int row) { return page()[row * kScreenWidth + column]; }
     bool guardsIntact() {
         for (int i = 0; i < kGuard; ++i) {
-            if ((*bytes)[i] != kGuardByte || (*bytes)[kGuard + kPageWidth * kPageHeight + i] != kGuardByte) {
+            if ((*bytes)[i] != kGuardByte || (*bytes)[kGuard + kScreenWidth * kScreenHeight + i] != kGuardByte) {
                 return false;
             }
         }
         return true;
     }
     int count(std::uint8_t value) {
-        return static_cast<int>(std::count(page(), page() + kPageWidth * kPageHeight, value));
+        return static_cast<int>(std::count(page(), page() + kScreenWidth * kScreenHeight, value));
     }
     // The filled run of a row as first and last column; {1, 0} when the row is empty.
     std::pair<int, int> run(int row, std::uint8_t value) {
         int first = -1, last = -1;
-        for (int column = 0; column < kPageWidth; ++column) {
+        for (int column = 0; column < kScreenWidth; ++column) {
             if (at(column, row) == value) {
                 if (first < 0) first = column;
                 EXPECT_TRUE(last < 0 || last == column - 1) << "row " << row << " has a gap";
@@ -136,7 +136,7 @@ TEST_P(RasterCircle, LeftEndRoundsTowardZeroWhenNegative) {
     }
     // Apart from that one column, the rule runs as it does away from the edge: every row
     // of the left disc is the right one's moved 100 columns, its start one column later.
-    for (int row = 0; row < kPageHeight; ++row) {
+    for (int row = 0; row < kScreenHeight; ++row) {
         const auto [first, last] = right.run(row, 3);
         const auto expected = first > last ? std::pair{1, 0} : std::pair{std::max(first - 100 + 1, 0), last - 100};
         ASSERT_EQ(left.run(row, 3), expected) << "row " << row;
@@ -166,10 +166,10 @@ TEST_P(RasterCircle, ClipsAtEachEdgeWithoutWrapping) {
         const int shiftY = 240 - static_cast<int>(std::lround(c.y));
         GuardedPage middle;
         draw(middle.page(), c.x + shiftX, c.y + shiftY, c.radius, 5);
-        for (int row = 0; row < kPageHeight; ++row) {
-            for (int column = 0; column < kPageWidth; ++column) {
+        for (int row = 0; row < kScreenHeight; ++row) {
+            for (int column = 0; column < kScreenWidth; ++column) {
                 const int mc = column + shiftX, mr = row + shiftY;
-                const bool inMiddle = mc >= 0 && mc < kPageWidth && mr >= 0 && mr < kPageHeight && middle.at(mc, mr) == 5;
+                const bool inMiddle = mc >= 0 && mc < kScreenWidth && mr >= 0 && mr < kScreenHeight && middle.at(mc, mr) == 5;
                 ASSERT_EQ(clipped.at(column, row) == 5, inMiddle) << c.what << " at " << column << "," << row;
             }
         }
@@ -188,10 +188,10 @@ TEST_P(RasterCircle, PixelValueIsTheColoursLowByteAndOtherPixelsStay) {
     const Case cases[] = {{1, 1}, {255, 255}, {256, 0}, {0x1FF, 0xFF}, {-1, 0xFF}};
     for (const Case& c : cases) {
         GuardedPage page;
-        std::fill(page.page(), page.page() + kPageWidth * kPageHeight, 0x42);
+        std::fill(page.page(), page.page() + kScreenWidth * kScreenHeight, 0x42);
         draw(page.page(), 100, 100, 16, c.colour);
         EXPECT_EQ(page.at(100, 100), c.pixel);
-        EXPECT_EQ(page.count(c.pixel), c.pixel == 0x42 ? kPageWidth * kPageHeight : 837);
+        EXPECT_EQ(page.count(c.pixel), c.pixel == 0x42 ? kScreenWidth * kScreenHeight : 837);
         EXPECT_EQ(page.at(100, 83), 0x42);
     }
 }
@@ -238,7 +238,7 @@ TEST_P(RasterCircle, AnyArgumentsStayOnThePageAndEnd) {
         {"centre far right", 1e30f, 240, 16, 0},
         {"centre far left", -1e30f, 240, 1e5f, 0},
         {"largest floats", huge, huge, huge, 0},
-        {"radius covering the page", 320, 240, 1048576, kPageWidth * kPageHeight},
+        {"radius covering the page", 320, 240, 1048576, kScreenWidth * kScreenHeight},
         {"large disc whose edge crosses the page", -400000, 240, 400300, -1},
         {"large disc centred far below", 320, 1000000, 999800, -1},
         {"centre at the limit", 4194304, 4194304, 1048576, 0},
@@ -277,8 +277,8 @@ TEST_P(RasterCircle, AgreesWithTheLiteralRuleEverywhere) {
     }
     const float centres[][2] = {{320, 240}, {100.5f, 99.5f}, {-0.5f, 0.49999997f}, {16, 100}, {639.4f, 479.6f},
                                 {-30.2f, 240}, {700, -20}, {320, 520.5f}, {5.5f, 5.5f}};
-    std::vector<std::uint8_t> expected(kPageWidth * kPageHeight);
-    std::vector<std::uint8_t> actual(kPageWidth * kPageHeight);
+    std::vector<std::uint8_t> expected(kScreenWidth * kScreenHeight);
+    std::vector<std::uint8_t> actual(kScreenWidth * kScreenHeight);
     for (float r : radii) {
         for (const auto& centre : centres) {
             std::fill(expected.begin(), expected.end(), 0);
@@ -287,9 +287,9 @@ TEST_P(RasterCircle, AgreesWithTheLiteralRuleEverywhere) {
             const DirtyRect rows = draw(actual.data(), centre[0], centre[1], r, 77);
             ASSERT_EQ(actual, expected) << "r " << r << " at " << centre[0] << "," << centre[1];
             DirtyRect written = kNothingDrawn;
-            for (int row = 0; row < kPageHeight; ++row) {
-                for (int column = 0; column < kPageWidth; ++column) {
-                    if (expected[row * kPageWidth + column] != 0) {
+            for (int row = 0; row < kScreenHeight; ++row) {
+                for (int column = 0; column < kScreenWidth; ++column) {
+                    if (expected[row * kScreenWidth + column] != 0) {
                         written = DirtyRect{std::min(written.top, row), std::max(written.bottom, row),
                                             std::min(written.left, column), std::max(written.right, column)};
                     }
@@ -300,7 +300,7 @@ TEST_P(RasterCircle, AgreesWithTheLiteralRuleEverywhere) {
             ASSERT_EQ(rows.bottom, written.bottom) << where;
             // The columns are those of the centre row, the widest run: exact when that
             // row is on the page, and still a bound on every write when it is not.
-            const bool centreRowShown = std::lround(centre[1]) >= 0 && std::lround(centre[1]) < kPageHeight;
+            const bool centreRowShown = std::lround(centre[1]) >= 0 && std::lround(centre[1]) < kScreenHeight;
             if (centreRowShown || written.empty()) {
                 ASSERT_EQ(rows.left, written.left) << where;
                 ASSERT_EQ(rows.right, written.right) << where;

@@ -15,15 +15,15 @@
 // One page row through the colours, one target pixel per page pixel. Eight indices come
 // in one load and are taken apart in registers: a third less time than a load per index.
 void convertLine(const std::uint8_t* source, const std::uint32_t* colours, std::uint32_t* line) {
-    static_assert(kPageWidth % 8 == 0);
+    static_assert(kScreenWidth % 8 == 0);
     if constexpr (std::endian::native != std::endian::little) {
-        for (int x = 0; x < kPageWidth; ++x) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             line[x] = colours[source[x]];
         }
         return;
     }
     // Written out: compilers leave a loop of eight with its variable shift rolled up.
-    for (int x = 0; x < kPageWidth; x += 8) {
+    for (int x = 0; x < kScreenWidth; x += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, source + x, 8);
         line[x + 0] = colours[eight & 0xFF];
@@ -42,7 +42,7 @@ void convertLine(const std::uint8_t* source, const std::uint32_t* colours, std::
 // instruction, where the scalar loop needs a load per pixel.
 __attribute__((target("avx2"))) void convertLineGathering(const std::uint8_t* source, const std::uint32_t* colours,
                                                           std::uint32_t* line) {
-    for (int x = 0; x < kPageWidth; x += 8) {
+    for (int x = 0; x < kScreenWidth; x += 8) {
         const __m256i indices = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + x)));
         const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), indices, 4);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels);
@@ -79,10 +79,10 @@ LineConverter chooseLineConverter() {
     if (!cpuHasAvx2()) {
         return convertLine;
     }
-    std::uint8_t source[kPageWidth];
+    std::uint8_t source[kScreenWidth];
     std::uint32_t colours[256];
-    std::uint32_t line[kPageWidth];
-    for (int i = 0; i < kPageWidth; ++i) {
+    std::uint32_t line[kScreenWidth];
+    for (int i = 0; i < kScreenWidth; ++i) {
         source[i] = static_cast<std::uint8_t>(i * 37);
     }
     for (int i = 0; i < 256; ++i) {
@@ -98,8 +98,8 @@ LineConverter chooseLineConverter() {
 } // namespace
 
 Placement placePicture(std::int32_t targetWidth, std::int32_t targetHeight) {
-    const std::int32_t scale = std::max(1, std::min(targetWidth / kPageWidth, targetHeight / kPageHeight));
-    return Placement{scale, (targetWidth - kPageWidth * scale) / 2, (targetHeight - kPageHeight * scale) / 2};
+    const std::int32_t scale = std::max(1, std::min(targetWidth / kScreenWidth, targetHeight / kScreenHeight));
+    return Placement{scale, (targetWidth - kScreenWidth * scale) / 2, (targetHeight - kScreenHeight * scale) / 2};
 }
 
 void convertRows(const std::uint8_t* page, const std::uint32_t* colours, std::uint8_t* target,
@@ -107,14 +107,14 @@ void convertRows(const std::uint8_t* page, const std::uint32_t* colours, std::ui
     static const LineConverter convertLineAtScaleOne = chooseLineConverter();
     const std::int32_t scale = placement.scale;
     for (std::int32_t row = first; row <= last; ++row) {
-        const std::uint8_t* source = page + row * kPageWidth;
+        const std::uint8_t* source = page + row * kScreenWidth;
         auto* line = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(placement.offsetY + row * scale) * pitch) +
                      placement.offsetX;
         if (scale == 1) {
             convertLineAtScaleOne(source, colours, line);
             continue;
         }
-        for (int x = 0; x < kPageWidth; ++x) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             const std::uint32_t colour = colours[source[x]];
             for (std::int32_t i = 0; i < scale; ++i) {
                 line[x * scale + i] = colour;
@@ -122,7 +122,7 @@ void convertRows(const std::uint8_t* page, const std::uint32_t* colours, std::ui
         }
         // The other rows of the block are copies of the first.
         for (std::int32_t i = 1; i < scale; ++i) {
-            std::memcpy(reinterpret_cast<std::uint8_t*>(line) + i * pitch, line, static_cast<std::size_t>(kPageWidth * scale) * 4);
+            std::memcpy(reinterpret_cast<std::uint8_t*>(line) + i * pitch, line, static_cast<std::size_t>(kScreenWidth * scale) * 4);
         }
     }
 }
@@ -131,17 +131,17 @@ void copyRows(const std::uint8_t* page, std::uint8_t* target, std::int32_t pitch
               std::int32_t first, std::int32_t last) {
     const std::int32_t scale = placement.scale;
     for (std::int32_t row = first; row <= last; ++row) {
-        const std::uint8_t* source = page + row * kPageWidth;
+        const std::uint8_t* source = page + row * kScreenWidth;
         std::uint8_t* line = target + static_cast<std::ptrdiff_t>(placement.offsetY + row * scale) * pitch + placement.offsetX;
         if (scale == 1) {
-            std::memcpy(line, source, kPageWidth);
+            std::memcpy(line, source, kScreenWidth);
             continue;
         }
-        for (int x = 0; x < kPageWidth; ++x) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             std::memset(line + x * scale, source[x], static_cast<std::size_t>(scale));
         }
         for (std::int32_t i = 1; i < scale; ++i) {
-            std::memcpy(line + static_cast<std::ptrdiff_t>(i) * pitch, line, static_cast<std::size_t>(kPageWidth * scale));
+            std::memcpy(line + static_cast<std::ptrdiff_t>(i) * pitch, line, static_cast<std::size_t>(kScreenWidth * scale));
         }
     }
 }

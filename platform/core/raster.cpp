@@ -55,13 +55,13 @@ typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
 
 // One run of a row, clipped to the page on its own: the caller's L and R stay unclipped.
 [[gnu::always_inline]] inline void fillRun(std::uint8_t* page, std::uint8_t value, std::int64_t row, std::int64_t left, std::int64_t right) {
-    if (row < 0 || row >= kPageHeight) {
+    if (row < 0 || row >= kScreenHeight) {
         return;
     }
     const std::int64_t start = std::max<std::int64_t>(left, 0);
-    const std::int64_t end = std::min<std::int64_t>(right, kPageWidth - 1);
+    const std::int64_t end = std::min<std::int64_t>(right, kScreenWidth - 1);
     if (start <= end) {
-        fillBytes(page + row * kPageWidth + start, value, static_cast<std::size_t>(end - start + 1));
+        fillBytes(page + row * kScreenWidth + start, value, static_cast<std::size_t>(end - start + 1));
     }
 }
 
@@ -106,7 +106,7 @@ std::int64_t truncatedProduct(std::int64_t a, float r) {
     std::int64_t left = centreLeft;
     std::int64_t right = centreRight;
     // Runs only narrow from here, so a centre row off the page leaves the whole disc off.
-    if (left > right || right < 0 || left >= kPageWidth) {
+    if (left > right || right < 0 || left >= kScreenWidth) {
         return kNothingDrawn;
     }
     fillRun(page, value, cy, left, right);
@@ -145,7 +145,7 @@ std::int64_t truncatedProduct(std::int64_t a, float r) {
         error += columnGain & column;
         // Runs only narrow and rows only move outward: once every further fill would
         // miss the page, the rest of the disc is off it.
-        if (left > right || right < 0 || left >= kPageWidth || (cy - rows < 0 && cy + rows >= kPageHeight)) {
+        if (left > right || right < 0 || left >= kScreenWidth || (cy - rows < 0 && cy + rows >= kScreenHeight)) {
             --rows;
             break;
         }
@@ -155,9 +155,9 @@ std::int64_t truncatedProduct(std::int64_t a, float r) {
 
     // The centre row is the widest run, so its ends bound every column written.
     const DirtyRect touched{static_cast<std::int32_t>(std::max<std::int64_t>(cy - rows, 0)),
-                            static_cast<std::int32_t>(std::min<std::int64_t>(cy + rows, kPageHeight - 1)),
+                            static_cast<std::int32_t>(std::min<std::int64_t>(cy + rows, kScreenHeight - 1)),
                             static_cast<std::int32_t>(std::max<std::int64_t>(centreLeft, 0)),
-                            static_cast<std::int32_t>(std::min<std::int64_t>(centreRight, kPageWidth - 1))};
+                            static_cast<std::int32_t>(std::min<std::int64_t>(centreRight, kScreenWidth - 1))};
     return touched.empty() ? kNothingDrawn : touched;
 }
 

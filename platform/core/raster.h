@@ -5,9 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/cpu_features.h"
-
-constexpr int kPageWidth = 640;
-constexpr int kPageHeight = 480;
+#include "platform/display.h"
 
 // The part of the page a call wrote to: exactly rows top..bottom, and columns
 // left..right of its widest run, which bound every column written; empty (top > bottom)
@@ -21,10 +19,10 @@ struct DirtyRect {
     bool empty() const { return top > bottom; }
 };
 
-constexpr DirtyRect kNothingDrawn{kPageHeight, -1, kPageWidth, -1};
+constexpr DirtyRect kNothingDrawn{kScreenHeight, -1, kScreenWidth, -1};
 
-// Fills the disc of centre (x, y) and radius `radius` on `page` (kPageWidth x
-// kPageHeight bytes, row by row) with the low 8 bits of `colour`, clipped to the page.
+// Fills the disc of centre (x, y) and radius `radius` on `page` (kScreenWidth x
+// kScreenHeight bytes, row by row) with the low 8 bits of `colour`, clipped to the page.
 //
 // Safe for any arguments: NaN, infinities and radii above 2^20 pixels, which no disc
 // of this program comes near and whose rule would need wider integers than it uses,

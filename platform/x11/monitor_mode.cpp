@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/display.h"
 #include "platform/x11/errors.h"
 
 namespace {
 
-constexpr unsigned kPageModeWidth = 640;
-constexpr unsigned kPageModeHeight = 480;
 constexpr int kMaxOutputs = 8;
 constexpr char kRecordName[] = "_DISCTRAIL_DESKTOP_MODE";
 
@@ -284,7 +283,7 @@ bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& ar
     CrtcSetting desktop{};
     if (crtcAt(display, resources, x, y, desktop, area)) {
         CrtcSetting page = desktop;
-        page.mode = outputMode(display, resources, desktop.outputs[0], kPageModeWidth, kPageModeHeight);
+        page.mode = outputMode(display, resources, desktop.outputs[0], kScreenWidth, kScreenHeight);
         if (page.mode != None && page.mode != desktop.mode) {
             writeRecord(display, Record{lease, desktop});
             switched = setCrtc(display, resources, page);

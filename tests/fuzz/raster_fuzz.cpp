@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kGuard = 4096;
 constexpr std::uint8_t kGuardByte = 0xA5;
-constexpr std::size_t kPageBytes = kPageWidth * kPageHeight;
+constexpr std::size_t kPageBytes = kScreenWidth * kScreenHeight;
 
 std::uint8_t gBuffer[kGuard + kPageBytes + kGuard];
 std::uint8_t gExpected[kPageBytes];
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < kGuard; ++i) {
         require(gBuffer[i] == kGuardByte && gBuffer[kGuard + kPageBytes + i] == kGuardByte);
     }
-    for (int row = 0; row < kPageHeight; ++row) {
-        for (int column = 0; column < kPageWidth; ++column) {
+    for (int row = 0; row < kScreenHeight; ++row) {
+        for (int column = 0; column < kScreenWidth; ++column) {
             const bool inside = rows.top <= row && row <= rows.bottom && rows.left <= column && column <= rows.right;
-            require(inside || page[row * kPageWidth + column] == background);
+            require(inside || page[row * kScreenWidth + column] == background);
         }
     }
 

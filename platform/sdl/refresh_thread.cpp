@@ -1,0 +1,144 @@
+#include "platform/sdl/refresh_thread.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/sdl/display_lock.h"
+#include "platform/sdl/presenter.h"
+#include "platform/sdl/shared_display.h"
+#include "platform/sdl/video_start.h"
+#include "platform/sdl/window.h"
+#include "platform/sdl/window_events.h"
+#include "platform/x11/errors.h"
+
+namespace {
+
+constexpr DirtyRect kWholePage{0, kScreenHeight - 1, 0, kScreenWidth - 1};
+constexpr auto kRefreshInterval = std::chrono::milliseconds(10);
+
+// The refresh thread's own state; nothing else touches it.
+ScreenWindow gScreen;
+Picture gPicture;
+
+// One pass: events in, what changed out under the lock, then the slow work without it.
+// Returns false once closeDisplay has asked the thread to end.
+bool refreshPass() {
+    ScreenWindow& screen = gScreen;
+    IncomingKeys incoming{};
+    takeEvents(screen, incoming);
+
+    bool stop = false;
+    bool hidePointer = false;
+    bool paletteChanged = false;
+    DirtyRect rows = kNothingDrawn;
+    {
+        DisplayLock lock(gDisplayLock, LockUser::Refresh);
+        for (KeyText key = popKey(incoming.keys); !key.empty(); key = popKey(incoming.keys)) {
+            pushKey(gShared.keys, key);
+        }
+        stop = gShared.stop;
+        hidePointer = gShared.hidePointer;
+        // While switched away, changes wait in the shared page; the return redraws all.
+        if (!switchedAway(screen) && !stop) {
+            rows = screen.redrawAll ? kWholePage : gShared.changed;
+            // Only what changed is copied, so the lock is held for microseconds.
+            if (!rows.empty()) {
+                const std::size_t width = static_cast<std::size_t>(rows.right - rows.left + 1);
+                for (std::int32_t row = rows.top; row <= rows.bottom; ++row) {
+                    const std::size_t at =
+                        static_cast<std::size_t>(row) * kScreenWidth + static_cast<std::size_t>(rows.left);
+                    std::memcpy(gPicture.page + at, gShared.page + at, width);
+                }
+            }
+            if (gShared.paletteChanged) {
+                std::memcpy(gPicture.levels, gShared.levels, sizeof gPicture.levels);
+                paletteChanged = true;
+            }
+            gShared.changed = kNothingDrawn;
+            gShared.paletteChanged = false;
+        }
+    }
+    if (stop) {
+        return false;
+    }
+    if (hidePointer && !screen.pointerHidden) {
+        SDL_ShowCursor(SDL_DISABLE);
+        screen.pointerHidden = true;
+    }
+    if (incoming.toggle) {
+        toggleFullScreen(screen);
+        followMonitorMode(screen);
+        endOnXFault();
+        return true;  // the new surface arrives with the next pass's events
+    }
+    followMonitorMode(screen);
+    // The whole picture, whenever anything of it changed: on true colour the palette
+    // changes every frame, so drawing only the rows a disc touched would save nothing.
+    if (!switchedAway(screen) && (!rows.empty() || paletteChanged || screen.redrawAll)) {
+        screen.presenter->present(screen, gPicture, !rows.empty(), paletteChanged);
+        screen.redrawAll = false;
+        screen.clearBorders = false;
+    }
+    endOnXFault();
+    return true;
+}
+
+// Opens SDL's video and the window; false, with the reason and SDL shut down, where it cannot.
+bool openScreen(bool fullScreen, char* failure, std::size_t failureSize) {
+    if (!startVideo(failure, failureSize)) {
+        return false;
+    }
+    ignoreUnusedEvents();
+    if (!openWindow(gScreen, fullScreen, failure, failureSize)) {
+        SDL_Quit();
+        return false;
+    }
+    return true;
+}
+
+void closeScreen() {
+    closeWindow(gScreen);
+    SDL_Quit();
+}
+
+} // namespace
+
+int refreshThread(void* fullScreenRequested) {
+    const bool fullScreen = fullScreenRequested != nullptr;
+    // Above normal priority where the system allows, so the picture keeps its pace
+    // beside a busy program; refusal changes nothing else.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
+
+    char failure[sizeof gShared.failure] = {};
+    const bool open = openScreen(fullScreen, failure, sizeof failure);
+    endOnXFault();
+    {
+        std::lock_guard<std::mutex> lock(gDisplayLock);
+        gShared.started = true;
+        gShared.open = open;
+        std::memcpy(gShared.failure, failure, sizeof failure);
+    }
+    gDisplaySignal.notify_all();
+    if (!open) {
+        return 0;
+    }
+
+    auto nextPass = std::chrono::steady_clock::now();
+    while (refreshPass()) {
+        nextPass += kRefreshInterval;
+        const auto now = std::chrono::steady_clock::now();
+        if (nextPass < now) {
+            nextPass = now;  // after a stall, keep the interval rather than catch up
+        }
+        std::unique_lock<std::mutex> lock(gDisplayLock);
+        gDisplaySignal.wait_until(lock, nextPass, [] { return gShared.stop; });
+    }
+    closeScreen();
+    endOnXFault();
+    return 0;
+}

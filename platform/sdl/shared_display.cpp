@@ -1,0 +1,138 @@
+// The display's operations as the animation calls them, on the program's thread: each
+// touches only the shared display, under the lock, and never waits for the screen. The
+// refresh thread (refresh_thread.cpp) does the rest.
+#include "platform/sdl/shared_display.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <unistd.h>
+
+#include "platform/core/page_convert.h"
+#include "platform/process/close_signals.h"
+#include "platform/process/program_name.h"
+#include "platform/sdl/display_lock.h"
+#include "platform/sdl/refresh_thread.h"
+#include "platform/sdl/video_start.h"
+#include "platform/x11/errors.h"
+
+std::mutex gDisplayLock;
+std::condition_variable gDisplaySignal;
+SharedDisplay gShared;
+
+namespace {
+
+// Made through SDL rather than std::thread: SDL frees what it keeps for its own threads
+// (the error text, for one) when they end, and keeps it for the process otherwise.
+SDL_Thread* gRefreshThread;
+
+} // namespace
+
+void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, std::int32_t pages,
+                 bool fullScreen, std::int32_t refreshRate) {
+    (void)width, (void)height, (void)bitsPerPixel, (void)pages, (void)refreshRate;  // one page of 640x480x8 is all there is
+    if (gRefreshThread != nullptr) {
+        return;
+    }
+    // Before SDL opens its connection: SDL chains its own handler to the one it finds.
+    handleXErrors();
+    // Before the refresh thread exists, since nothing may change the environment while
+    // another thread may read it.
+    forgetEmptyDisplayNames();
+    {
+        std::lock_guard<std::mutex> lock(gDisplayLock);
+        std::memset(&gShared, 0, sizeof gShared);
+        gShared.changed = kNothingDrawn;
+    }
+    static int fullScreenMark;
+    gRefreshThread = SDL_CreateThread(refreshThread, "disctrail refresh", fullScreen ? &fullScreenMark : nullptr);
+    if (gRefreshThread == nullptr) {
+        std::fprintf(stderr, "%s: cannot open a display: %s\n", programName(), SDL_GetError());
+        std::exit(1);
+    }
+    bool open = false;
+    char failure[sizeof gShared.failure];
+    {
+        std::unique_lock<std::mutex> lock(gDisplayLock);
+        while (!gDisplaySignal.wait_for(lock, std::chrono::milliseconds(20), [] { return gShared.started; })) {
+            if (takeCloseSignal()) {
+                // Asked to close while the window system has still not shown the window
+                // (a window manager that is only starting may never map it). Nothing is
+                // on the screen yet; ending the process frees what the server holds for
+                // it, and the guardian gives a switched monitor back.
+                _exit(0);
+            }
+        }
+        open = gShared.open;
+        std::memcpy(failure, gShared.failure, sizeof failure);
+    }
+    if (!open) {
+        SDL_WaitThread(gRefreshThread, nullptr);
+        gRefreshThread = nullptr;
+        std::fprintf(stderr, "%s: cannot open a display: %s\n", programName(), failure);
+        std::exit(1);
+    }
+}
+
+void hidePointer(std::int32_t x, std::int32_t y, std::int32_t visible) {
+    (void)x, (void)y;  // a negative x leaves the pointer where it is
+    DisplayLock lock(gDisplayLock, LockUser::Program);
+    gShared.hidePointer = visible == 0;
+}
+
+void setPaletteEntry(std::int32_t index, std::int32_t red, std::int32_t green, std::int32_t blue) {
+    DisplayLock lock(gDisplayLock, LockUser::Program);
+    if (!gShared.open || index < 0 || index >= kPaletteSize) {
+        return;
+    }
+    gShared.levels[index][0] = paletteLevel(red);
+    gShared.levels[index][1] = paletteLevel(green);
+    gShared.levels[index][2] = paletteLevel(blue);
+    gShared.paletteChanged = true;
+}
+
+void fillCircle(float x, float y, float radius, std::int32_t colour) {
+    // The whole disc under the lock: a refresh never shows part of one.
+    DisplayLock lock(gDisplayLock, LockUser::Program);
+    if (!gShared.open) {
+        return;
+    }
+    const DirtyRect drawn = rasterCircle(gShared.page, x, y, radius, colour);
+    if (!drawn.empty()) {
+        DirtyRect& changed = gShared.changed;
+        changed = DirtyRect{std::min(changed.top, drawn.top), std::max(changed.bottom, drawn.bottom),
+                            std::min(changed.left, drawn.left), std::max(changed.right, drawn.right)};
+    }
+}
+
+KeyText pollKey() {
+    DisplayLock lock(gDisplayLock, LockUser::Program);
+    return popKey(gShared.keys);
+}
+
+void pauseMs(std::int32_t milliseconds) {
+    timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+void closeDisplay() {
+    if (gRefreshThread == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gDisplayLock);
+        gShared.stop = true;
+        gShared.open = false;
+    }
+    gDisplaySignal.notify_all();
+    SDL_WaitThread(gRefreshThread, nullptr);
+    gRefreshThread = nullptr;
+}

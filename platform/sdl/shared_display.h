@@ -1,0 +1,37 @@
+// What the program's thread and the refresh thread share, under the one lock.
+//
+// The program's side (display.h's operations, shared_display.cpp) only writes the page,
+// the palette's levels and the pointer's wish, and takes keys, each under the lock; the
+// refresh thread (refresh_thread.cpp) takes what changed under it, and does everything
+// slow, every SDL and X call included, without it. So the program's thread never waits
+// for the screen.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/core/key_queue.h"
+#include "platform/core/raster.h"
+#include "platform/display.h"
+
+constexpr int kPaletteSize = 256;
+
+struct SharedDisplay {
+    bool open;
+    bool started;      // the refresh thread has finished opening, well or not
+    bool stop;         // closeDisplay asks the refresh thread to end
+    bool hidePointer;
+    std::uint8_t page[kScreenWidth * kScreenHeight];
+    std::uint8_t levels[kPaletteSize][3];  // 0..63 each
+    bool paletteChanged;
+    DirtyRect changed;  // what the program drew since the refresh thread last took it
+    KeyQueue keys;
+    char failure[256];  // why no display could be opened
+};
+
+// Guards gShared.
+extern std::mutex gDisplayLock;
+// Wakes the refresh thread early to close, and openDisplay when the window is up.
+extern std::condition_variable gDisplaySignal;
+extern SharedDisplay gShared;
