@@ -8,31 +8,11 @@
 
 #include "platform/display.h"
 #include "platform/x11/errors.h"
+#include "platform/x11/mode_record.h"
 
 namespace {
 
-constexpr int kMaxOutputs = 8;
 constexpr char kRecordName[] = "_DISCTRAIL_DESKTOP_MODE";
-
-// One CRTC as it was set: what the record keeps.
-struct CrtcSetting {
-    RRCrtc crtc;
-    RRMode mode;
-    int x, y;
-    Rotation rotation;
-    RROutput outputs[kMaxOutputs];
-    int outputCount;
-};
-
-struct Record {
-    Window lease;
-    CrtcSetting setting;
-};
-
-// The record's 32-bit items: the lease, then the CRTC, mode, x, y and rotation, the
-// number of outputs and the outputs.
-constexpr int kRecordHeader = 7;
-constexpr int kRecordItems = kRecordHeader + kMaxOutputs;
 
 // The server grabbed, so that no other run reads or writes the record, or switches,
 // between this one's look and its change; and every error of the requests made meanwhile
@@ -55,46 +35,27 @@ struct ModeRequests {
 
 Atom recordAtom(Display* display) { return XInternAtom(display, kRecordName, False); }
 
-bool readRecord(Display* display, Record& record) {
+bool readRecord(Display* display, ModeRecord& record) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     const int status = XGetWindowProperty(display, DefaultRootWindow(display), recordAtom(display), 0, kRecordItems,
                                           False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
-    bool found = false;
-    if (status == Success && type == XA_CARDINAL && format == 32 && count >= kRecordHeader) {
-        // Xlib hands 32-bit items over as longs.
-        const auto* items = reinterpret_cast<const long*>(data);
-        record.lease = static_cast<Window>(items[0]);
-        CrtcSetting& setting = record.setting;
-        setting.crtc = static_cast<RRCrtc>(items[1]);
-        setting.mode = static_cast<RRMode>(items[2]);
-        setting.x = static_cast<int>(items[3]);
-        setting.y = static_cast<int>(items[4]);
-        setting.rotation = static_cast<Rotation>(items[5]);
-        setting.outputCount = static_cast<int>(std::clamp<long>(items[6], 0, static_cast<long>(count) - kRecordHeader));
-        for (int i = 0; i < setting.outputCount; ++i) {
-            setting.outputs[i] = static_cast<RROutput>(items[kRecordHeader + i]);
-        }
-        found = true;
-    }
+    // Xlib hands 32-bit items over as longs.
+    const bool found = status == Success && type == XA_CARDINAL && format == 32 &&
+                       decodeModeRecord(reinterpret_cast<const long*>(data), count, record);
     if (data != nullptr) {
         XFree(data);
     }
     return found;
 }
 
-void writeRecord(Display* display, const Record& record) {
-    const CrtcSetting& setting = record.setting;
-    long items[kRecordItems] = {static_cast<long>(record.lease), static_cast<long>(setting.crtc),
-                                static_cast<long>(setting.mode), setting.x, setting.y,
-                                static_cast<long>(setting.rotation), setting.outputCount};
-    for (int i = 0; i < setting.outputCount; ++i) {
-        items[kRecordHeader + i] = static_cast<long>(setting.outputs[i]);
-    }
+void writeRecord(Display* display, const ModeRecord& record) {
+    long items[kRecordItems];
+    const int count = encodeModeRecord(record, items);
     XChangeProperty(display, DefaultRootWindow(display), recordAtom(display), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(items), kRecordHeader + setting.outputCount);
+                    reinterpret_cast<const unsigned char*>(items), count);
 }
 
 void deleteRecord(Display* display) { XDeleteProperty(display, DefaultRootWindow(display), recordAtom(display)); }
@@ -135,7 +96,7 @@ bool crtcAt(Display* display, XRRScreenResources* resources, int x, int y, CrtcS
                            x < info->x + static_cast<int>(info->width) && y < info->y + static_cast<int>(info->height);
         if (holds) {
             found = CrtcSetting{resources->crtcs[i], info->mode, info->x, info->y, info->rotation, {}, 0};
-            found.outputCount = std::min(info->noutput, kMaxOutputs);
+            found.outputCount = std::min(info->noutput, kRecordMaxOutputs);
             std::copy_n(info->outputs, found.outputCount, found.outputs);
             area = areaOf(*mode, info->x, info->y, info->rotation);
         }
@@ -265,7 +226,7 @@ bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& ar
         return false;
     }
     ModeRequests requests(display);
-    Record record{};
+    ModeRecord record{};
     if (readRecord(display, record)) {
         if (record.lease != lease && leaseAlive(display, record.lease)) {
             return false;  // another run holds the switch
@@ -285,7 +246,7 @@ bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& ar
         CrtcSetting page = desktop;
         page.mode = outputMode(display, resources, desktop.outputs[0], kScreenWidth, kScreenHeight);
         if (page.mode != None && page.mode != desktop.mode) {
-            writeRecord(display, Record{lease, desktop});
+            writeRecord(display, ModeRecord{lease, desktop});
             switched = setCrtc(display, resources, page);
             if (switched) {
                 area = areaOf(*findMode(resources, page.mode), page.x, page.y, page.rotation);
@@ -303,7 +264,7 @@ bool restoreMonitor(Display* display, Window lease, MonitorArea& area) {
         return false;
     }
     ModeRequests requests(display);
-    Record record{};
+    ModeRecord record{};
     if (!readRecord(display, record) || record.lease != lease) {
         return false;
     }
