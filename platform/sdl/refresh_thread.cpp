@@ -5,9 +5,6 @@
 #include <chrono>
 #include <cstring>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "platform/sdl/display_lock.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/shared_display.h"
@@ -110,9 +107,13 @@ void closeScreen() {
 
 int refreshThread(void* fullScreenRequested) {
     const bool fullScreen = fullScreenRequested != nullptr;
-    // Above normal priority where the system allows, so the picture keeps its pace
-    // beside a busy program; refusal changes nothing else.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
+    // Above normal priority, so the picture keeps its pace beside a busy program: SDL
+    // lowers the thread's nice value where the system lets the process, and otherwise asks
+    // the desktop's RealtimeKit to; a refusal changes nothing else. Never a real-time
+    // policy, whatever SDL_THREAD_PRIORITY_POLICY says: a stalled refresh must not be
+    // able to take a core from the desktop.
+    SDL_SetHintWithPriority(SDL_HINT_THREAD_PRIORITY_POLICY, "other", SDL_HINT_OVERRIDE);
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
 
     char failure[sizeof gShared.failure] = {};
     const bool open = openScreen(fullScreen, failure, sizeof failure);
