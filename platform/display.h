@@ -25,8 +25,15 @@ struct KeyText {
     bool empty() const { return length == 0; }
 };
 
+// Opens `pages` pages of width x height at `bitsPerPixel`, full screen when asked and to
+// be had, at `refreshRate` (0: the display's own). What the display offers is one page of
+// kScreenWidth x kScreenHeight at 8 bits, at its own rate; asked for anything else, or
+// where no display answers, it says why in one line on standard error and the process
+// ends with status 1.
 void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                  std::int32_t pages, bool fullScreen, std::int32_t refreshRate);
+// With `visible` 0 the pointer is hidden over the display, otherwise shown; a
+// non-negative x first moves it to (x, y) of the page, a negative x leaves it where it is.
 void hidePointer(std::int32_t x, std::int32_t y, std::int32_t visible);
 void setPaletteEntry(std::int32_t index, std::int32_t red, std::int32_t green, std::int32_t blue);
 void fillCircle(float x, float y, float radius, std::int32_t colour);

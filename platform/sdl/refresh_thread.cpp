@@ -31,6 +31,8 @@ bool refreshPass() {
 
     bool stop = false;
     bool hidePointer = false;
+    bool movePointer = false;
+    std::int32_t pointerX = 0, pointerY = 0;
     bool paletteChanged = false;
     DirtyRect rows = kNothingDrawn;
     {
@@ -40,6 +42,10 @@ bool refreshPass() {
         }
         stop = gShared.stop;
         hidePointer = gShared.hidePointer;
+        movePointer = gShared.movePointer;
+        pointerX = gShared.pointerX;
+        pointerY = gShared.pointerY;
+        gShared.movePointer = false;
         // While switched away, changes wait in the shared page; the return redraws all.
         if (!switchedAway(screen) && !stop) {
             rows = screen.redrawAll ? kWholePage : gShared.changed;
@@ -63,9 +69,12 @@ bool refreshPass() {
     if (stop) {
         return false;
     }
-    if (hidePointer && !screen.pointerHidden) {
-        SDL_ShowCursor(SDL_DISABLE);
-        screen.pointerHidden = true;
+    if (movePointer) {
+        movePointerTo(screen, pointerX, pointerY);
+    }
+    if (hidePointer != screen.pointerHidden) {
+        SDL_ShowCursor(hidePointer ? SDL_DISABLE : SDL_ENABLE);
+        screen.pointerHidden = hidePointer;
     }
     if (incoming.toggle) {
         toggleFullScreen(screen);

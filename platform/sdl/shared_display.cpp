@@ -37,9 +37,15 @@ SDL_Thread* gRefreshThread;
 
 void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, std::int32_t pages,
                  bool fullScreen, std::int32_t refreshRate) {
-    (void)width, (void)height, (void)bitsPerPixel, (void)pages, (void)refreshRate;  // one page of 640x480x8 is all there is
     if (gRefreshThread != nullptr) {
         return;
+    }
+    if (!offersPage(width, height, bitsPerPixel, pages, refreshRate)) {
+        std::fprintf(stderr,
+                     "%s: cannot open a display: it offers one %dx%d page of 8 bits at its own refresh rate, not "
+                     "%d page(s) of %dx%d at %d bits and %d Hz\n",
+                     programName(), kScreenWidth, kScreenHeight, pages, width, height, bitsPerPixel, refreshRate);
+        std::exit(1);
     }
     // Before SDL opens its connection: SDL chains its own handler to the one it finds.
     handleXErrors();
@@ -82,9 +88,13 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
 }
 
 void hidePointer(std::int32_t x, std::int32_t y, std::int32_t visible) {
-    (void)x, (void)y;  // a negative x leaves the pointer where it is
     DisplayLock lock(gDisplayLock, LockUser::Program);
     gShared.hidePointer = visible == 0;
+    if (x >= 0) {
+        gShared.movePointer = true;
+        gShared.pointerX = x;
+        gShared.pointerY = y;
+    }
 }
 
 void setPaletteEntry(std::int32_t index, std::int32_t red, std::int32_t green, std::int32_t blue) {

@@ -17,11 +17,21 @@
 
 constexpr int kPaletteSize = 256;
 
+// Whether the display offers what openDisplay is asked for: one page of the screen's size
+// at 8 bits, at the display's own refresh rate.
+constexpr bool offersPage(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, std::int32_t pages,
+                          std::int32_t refreshRate) {
+    return width == kScreenWidth && height == kScreenHeight && bitsPerPixel == 8 && pages == 1 && refreshRate == 0;
+}
+
 struct SharedDisplay {
     bool open;
     bool started;      // the refresh thread has finished opening, well or not
     bool stop;         // closeDisplay asks the refresh thread to end
     bool hidePointer;
+    bool movePointer;  // to (pointerX, pointerY) of the page, at the next refresh
+    std::int32_t pointerX;
+    std::int32_t pointerY;
     std::uint8_t page[kScreenWidth * kScreenHeight];
     std::uint8_t levels[kPaletteSize][3];  // 0..63 each
     bool paletteChanged;

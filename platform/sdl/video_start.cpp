@@ -94,5 +94,8 @@ bool startVideo(char* failure, std::size_t failureSize) {
     // Read when the window's surface is first made: on X, the shared-memory one, not one
     // behind a GL renderer, which costs far more CPU and memory for the same picture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Wayland lets no program move the pointer; SDL would fake a move by taking the
+    // pointer over in relative mode, which is not what a move is.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
     return true;
 }

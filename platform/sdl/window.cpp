@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/core/page_convert.h"
 #include "platform/process/program_name.h"
 #include "platform/sdl/presenter.h"
 #include "platform/x11/mode_guardian.h"
@@ -110,6 +111,14 @@ void toggleFullScreen(ScreenWindow& screen) {
     }
     screen.redrawAll = true;
     screen.clearBorders = true;
+}
+
+void movePointerTo(ScreenWindow& screen, std::int32_t x, std::int32_t y) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(screen.window, &width, &height);
+    const Placement at = placePicture(width, height);
+    SDL_WarpMouseInWindow(screen.window, at.offsetX + x * at.scale + at.scale / 2,
+                          at.offsetY + y * at.scale + at.scale / 2);
 }
 
 bool switchedAway(const ScreenWindow& screen) { return screen.fullScreen && (!screen.focused || screen.hidden); }

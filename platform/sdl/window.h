@@ -51,6 +51,10 @@ void toggleFullScreen(ScreenWindow& screen);
 // Nothing is shown then; a window that is not full screen goes on showing the picture.
 bool switchedAway(const ScreenWindow& screen);
 
+// Moves the pointer to the middle of the page's pixel (x, y) as the window shows it, where
+// the window system lets a program move the pointer (X does, Wayland does not).
+void movePointerTo(ScreenWindow& screen, std::int32_t x, std::int32_t y);
+
 // On X, the monitor at 640x480 while the picture is full screen and in front, and at its
 // own mode whenever the user is elsewhere.
 void followMonitorMode(ScreenWindow& screen);

@@ -1,5 +1,6 @@
 // The pointer is hidden over the picture while the program runs, full screen and in a
 // window: the cursor the X server shows while the pointer rests there has no visible pixel.
+// And the display moves it where it is asked to, which only a client of its own asks.
 // gtest first: X's None macro would break its headers.
 #include "program_fixture.h"
 
@@ -66,5 +67,47 @@ INSTANTIATE_TEST_SUITE_P(Screens, PointerTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "FullScreen" : "Window");
                          });
+
+class PointerMoveTest : public DisctrailTest {};
+
+TEST_F(PointerMoveTest, GoesToThePagesPointItIsAskedFor) {
+    server = startXvfb(1024, 768);
+    display = connectTo(server.displayName());
+    ASSERT_TRUE(display);
+    Launch launch;
+    launch.arguments = {POINTER_CLIENT_PATH};
+    launch.environment = environmentWithoutDisplay();
+    launch.environment.push_back("DISPLAY=" + server.displayName());
+    program.stdoutPath = launch.stdoutPath = makeTemporaryFile("pointer-client-stdout");
+    program.stderrPath = launch.stderrPath = makeTemporaryFile("pointer-client-stderr");
+    program.pid = startProcess(launch);
+
+    const WindowWait wait = waitForProgramWindow(display.get(), program.pid, kWindowLimit, [](const ProgramWindow& found) {
+        return found.viewable && found.width == 640 && found.height == 480;
+    });
+    ASSERT_TRUE(wait.accepted) << "the client's window never showed";
+    // A 640x480 window shows the page at its own size.
+    const int wantedX = wait.window->x + 160;
+    const int wantedY = wait.window->y + 120;
+    std::string seen;
+    const std::optional<double> there = pollUntil(
+        [&] {
+            Window root = None, child = None;
+            int x = 0, y = 0, windowX = 0, windowY = 0;
+            unsigned mask = 0;
+            XQueryPointer(display.get(), DefaultRootWindow(display.get()), &root, &child, &x, &y, &windowX, &windowY,
+                          &mask);
+            seen = std::to_string(x) + "," + std::to_string(y);
+            return x == wantedX && y == wantedY;
+        },
+        kEndLimit);
+    EXPECT_TRUE(there) << "the pointer is at " << seen << ", not at " << wantedX << "," << wantedY;
+
+    focusWindow(display.get(), *wait.window);
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForProgramExit();
+    EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
+    EXPECT_EQ(programErrors(), "");
+}
 
 } // namespace
