@@ -4,7 +4,7 @@
 // A small guardian process is forked before the program opens its display. It opens an X
 // connection of its own, makes a lease (a window of that connection, alive exactly as
 // long as the guardian is) and tells the program, which switches a monitor only under
-// that lease (x11_mode.cpp). Then it waits for its socket to the program to close, which
+// that lease (monitor_mode.cpp). Then it waits for its socket to the program to close, which
 // the kernel does however the program ends, and gives back whatever monitor is still
 // recorded under its lease. After a clean close there is none: the program has given it
 // back itself.

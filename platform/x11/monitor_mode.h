@@ -26,12 +26,12 @@ bool hasRandr(Display* display);
 bool displayHasRandr();
 
 // Switches the monitor that shows root position (x, y) to 640x480, recording its mode
-// under `lease`. False, with nothing changed, where RandR, the monitor or the mode is
-// missing, another run holds a switch, or the server refuses; `area` is then the
-// monitor's area as it is, where there is one.
+// under `lease`, and sets `area` to the monitor's area at 640x480. False, with nothing
+// changed, where RandR, the monitor or the mode is missing, another run holds a switch,
+// or the server refuses; `area` then means nothing.
 bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& area);
 
 // Gives the monitor recorded under `lease` its mode back, or its preferred mode where the
 // recorded one is gone, and removes the record. False where no record of `lease` stands.
-// `area` is the monitor's area after.
+// `area` is the monitor's area after, where the mode put back is known.
 bool restoreMonitor(Display* display, Window lease, MonitorArea& area);
