@@ -11,11 +11,13 @@
 // reports the program's peak memory before and after them. Prints lines of "name value" pairs; see BENCHMARKS.md.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -86,6 +88,22 @@ double cpuSeconds(pid_t pid) {
         }
     }
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Nanoseconds on a CPU of each of a process's threads, by the thread's name, from the
+// scheduler's own count (/proc/PID/task/TID/schedstat): exact, where the user and system
+// times come in ticks of 10 ms.
+std::map<std::string, double> threadCpuSeconds(pid_t pid) {
+    std::map<std::string, double> seconds;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        unsigned long long onCpu = 0;
+        std::ifstream(task.path() / "schedstat") >> onCpu;
+        seconds[name] += static_cast<double>(onCpu) / 1e9;
+    }
+    return seconds;
 }
 
 // A "VmHWM:" style line of /proc/PID/status, in kB.
@@ -202,6 +220,8 @@ int main(int argc, char** argv) {
     long barePauses = 0;
     const double cpuBefore = cpuSeconds(pid);
     const double westonBefore = options.wayland ? cpuSeconds(weston.pid) : 0;
+    const double serverBefore = cpuSeconds(server.pid);
+    const std::map<std::string, double> threadsBefore = threadCpuSeconds(pid);
     const std::int64_t windowStart = monotonicNanoseconds();
     std::thread bare(bareLoop, std::cref(running), std::ref(barePauses));
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
@@ -210,6 +230,8 @@ int main(int argc, char** argv) {
     const std::int64_t windowEnd = monotonicNanoseconds();
     const double cpuAfter = cpuSeconds(pid);
     const double westonAfter = options.wayland ? cpuSeconds(weston.pid) : 0;
+    const double serverAfter = cpuSeconds(server.pid);
+    const std::map<std::string, double> threadsAfter = threadCpuSeconds(pid);
     const long peakKilobytes = statusKilobytes(pid, "VmHWM");
 
     if (const auto window = findProgramWindow(display.get(), pid); window && !options.wayland) {
@@ -243,6 +265,17 @@ int main(int argc, char** argv) {
                 100.0 * (cpuAfter - cpuBefore) / seconds, peakKilobytes / 1024.0,
                 refreshSeconds > 0 ? measured["refreshes"] / refreshSeconds : 0,
                 (measured["first_refresh_ns"] - static_cast<double>(launched)) / 1e6);
+    // Each thread's share of a core, by its name ("disctrail" the program's own, "disctrail
+    // refre" the refresh thread's, others SDL's or the GL driver's), and the X server's.
+    std::printf("thread_cpu_percent");
+    for (const auto& [name, after] : threadsAfter) {
+        const auto before = threadsBefore.find(name);
+        std::string key = name;
+        std::replace(key.begin(), key.end(), ' ', '_');
+        std::printf(" %s %.2f", key.c_str(),
+                    100.0 * (after - (before != threadsBefore.end() ? before->second : 0)) / seconds);
+    }
+    std::printf("\nx_server_cpu_percent %.2f\n", 100.0 * (serverAfter - serverBefore) / seconds);
     if (options.keyBurst) {
         std::printf("key_burst_peak_rss_before_mb %.2f key_burst_peak_rss_after_mb %.2f\n",
                     burstBeforeKilobytes / 1024.0, burstAfterKilobytes / 1024.0);
