@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs disctrail under valgrind's memcheck on a private Xvfb for about 5 s, with a switch
-# to a window and back and focus changes, and ends it with a key. Fails on any memory
+# to a window and back and focus changes, and ends it with a key; then once more with an X
+# request refused in its last moments (the error arrives as SDL closes its connection),
+# which must end the run with status 1 after its one line. Fails on any memory
 # error, or definite or indirect leak, whose stack passes through the project's own code
 # (demo/, platform/, main.cpp). Findings of SDL, Xlib, dbus and the like that never pass
 # through it are listed but not counted; tests/sanitizers/valgrind.supp holds the few that do
@@ -14,7 +16,7 @@ build="${DISCTRAIL_BUILD_DIR:-build}"
 
 scripts/ensure-packages.sh test valgrind
 cmake --preset test -B "$build" >/dev/null
-cmake --build "$build" --target soak disctrail >/dev/null
+cmake --build "$build" --target soak disctrail provoke_x_errors >/dev/null
 
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
@@ -25,6 +27,12 @@ run=0
   "$(command -v valgrind)" --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible \
   --errors-for-leak-kinds=definite,indirect --num-callers=50 --suppressions="$root/tests/sanitizers/valgrind.supp" \
   --fullpath-after= --log-file="$logs/memcheck.%p.log" "$build/disctrail" || run=$?
+echo "valgrind.sh: then a request refused as the window is destroyed, its error named as the run ends"
+"$build/tests/e2e/soak" --seconds 2 --every 10 --no-growth-check --start-limit 120 --end-limit 120 --expect-status 1 \
+  -- "$(command -v env)" LD_PRELOAD="$(cd "$build" && pwd -P)/tests/e2e/libprovoke_x_errors.so" PROVOKE_X_ERROR=teardown \
+  "$(command -v valgrind)" --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible \
+  --errors-for-leak-kinds=definite,indirect --num-callers=50 --suppressions="$root/tests/sanitizers/valgrind.supp" \
+  --fullpath-after= --log-file="$logs/memcheck.teardown.%p.log" "$build/disctrail" || run=$?
 
 # One line per finding: OURS, THIRD-PARTY or, for leaks that are only possible, INFO;
 # its first line as valgrind wrote it. A finding is ours when any frame of its stacks is

@@ -94,6 +94,23 @@ bool refreshPass() {
     return true;
 }
 
+// Shuts SDL's video down. An X error of the last requests is named first, while SDL's
+// connection, which naming it takes, is still open.
+void quitVideo(Display* x11) {
+    if (x11 != nullptr) {
+        XSync(x11, False);
+        endOnXFault();
+        xDisplayClosing(x11);
+    }
+    SDL_Quit();
+}
+
+void closeScreen() {
+    Display* x11 = gScreen.x11;
+    closeWindow(gScreen);
+    quitVideo(x11);
+}
+
 // Opens SDL's video and the window; false, with the reason and SDL shut down, where it cannot.
 bool openScreen(bool fullScreen, char* failure, std::size_t failureSize) {
     if (!startVideo(failure, failureSize)) {
@@ -101,15 +118,10 @@ bool openScreen(bool fullScreen, char* failure, std::size_t failureSize) {
     }
     ignoreUnusedEvents();
     if (!openWindow(gScreen, fullScreen, failure, failureSize)) {
-        SDL_Quit();
+        closeScreen();
         return false;
     }
     return true;
-}
-
-void closeScreen() {
-    closeWindow(gScreen);
-    SDL_Quit();
 }
 
 } // namespace

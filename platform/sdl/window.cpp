@@ -68,7 +68,6 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
         }
     }
     if (!screen.presenter->open(screen, failure, failureSize)) {
-        closeWindow(screen);
         return false;
     }
     // Again: a GL renderer makes SDL create the X window anew.

@@ -39,7 +39,8 @@ struct ScreenWindow {
 };
 
 // Opens the window, full screen when asked and to be had, and its presenter. SDL's video
-// must be up. False, with the reason and nothing left open, where it cannot.
+// must be up. False, with the reason, where it cannot; closeWindow then closes what it
+// opened.
 bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_t failureSize);
 // Gives the monitor back where it was switched, and closes the presenter and the window.
 void closeWindow(ScreenWindow& screen);

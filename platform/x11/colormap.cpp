@@ -25,9 +25,10 @@ Colormap makePaletteColormap(Display* display, Window window, bool install) {
         return None;
     }
     expectXErrors(display);
+    const unsigned long from = nextXRequest(display);
     const Colormap colormap = XCreateColormap(display, window, attributes.visual, AllocAll);
-    const bool refused = takeXError(display) != Success;
-    stopExpectingXErrors();
+    const bool refused = xErrorSince(display, from) != Success;
+    stopExpectingXErrors(display);
     if (refused) {
         return None;
     }

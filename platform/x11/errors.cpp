@@ -11,13 +11,24 @@
 
 namespace {
 
-// Xlib reports an error on the thread whose call met it, and only the display's own
-// thread makes X calls, so one thread at a time touches these.
+// Errors recorded inside a check: the last few, by serial. A caller asks only for the
+// errors of requests it has just made, so the oldest may go.
+struct RecordedError {
+    unsigned long serial;
+    int code;
+};
+constexpr int kRecorded = 16;
+
+// Xlib reports an error on the thread whose call met it, and only one thread at a time
+// makes X calls (the display's own thread, or the guardian's only one), so one thread at
+// a time touches these.
 struct XErrors {
-    Display* expecting;     // the connection whose errors are recorded, for now
-    int expectedError;      // its first error since the caller last took one
-    bool fault;             // an error on any other connection
-    Display* faultDisplay;
+    Display* expecting;  // the connection whose errors are recorded, for now
+    RecordedError recorded[kRecorded];
+    int recordedCount;   // how many were ever recorded in this check; the last kRecorded kept
+    Display* closing;    // a connection about to close: a fault on it is told by numbers alone
+    bool fault;          // an error outside every check
+    Display* faultDisplay;  // null where the connection could no longer be asked
     XErrorEvent faultEvent;
 };
 
@@ -27,12 +38,10 @@ XErrors gErrors;
 // is only recorded, and reported once the call that caused it has returned.
 int onXError(Display* display, XErrorEvent* event) {
     if (display == gErrors.expecting) {
-        if (gErrors.expectedError == Success) {
-            gErrors.expectedError = event->error_code;
-        }
+        gErrors.recorded[gErrors.recordedCount++ % kRecorded] = RecordedError{event->serial, event->error_code};
     } else if (!gErrors.fault) {
         gErrors.fault = true;
-        gErrors.faultDisplay = display;
+        gErrors.faultDisplay = display == gErrors.closing ? nullptr : display;
         gErrors.faultEvent = *event;
     }
     return 0;
@@ -89,29 +98,54 @@ void handleXErrors() {
 }
 
 void expectXErrors(Display* display) {
+    XSync(display, False);
     gErrors.expecting = display;
-    gErrors.expectedError = Success;
+    gErrors.recordedCount = 0;
 }
 
-void stopExpectingXErrors() { gErrors.expecting = nullptr; }
-
-int takeXError(Display* display) {
+void stopExpectingXErrors(Display* display) {
     XSync(display, False);
-    const int error = gErrors.expectedError;
-    gErrors.expectedError = Success;
-    return error;
+    gErrors.expecting = nullptr;
+}
+
+unsigned long nextXRequest(Display* display) { return NextRequest(display); }
+
+int xErrorSince(Display* display, unsigned long from) {
+    XSync(display, False);
+    const int kept = std::min(gErrors.recordedCount, kRecorded);
+    const RecordedError* first = nullptr;
+    for (int i = 0; i < kept; ++i) {
+        const RecordedError& error = gErrors.recorded[i];
+        if (error.serial >= from && (first == nullptr || error.serial < first->serial)) {
+            first = &error;
+        }
+    }
+    return first != nullptr ? first->code : Success;
 }
 
 void endOnXFault() {
     if (!gErrors.fault) {
         return;
     }
-    char request[200];
-    char error[160];
-    describeRequest(gErrors.faultDisplay, gErrors.faultEvent, request, sizeof request);
-    XGetErrorText(gErrors.faultDisplay, gErrors.faultEvent.error_code, error, sizeof error);
+    const XErrorEvent& event = gErrors.faultEvent;
     char text[400];
-    std::snprintf(text, sizeof text, "the X server refused a request: %s: %s", request, error);
+    if (gErrors.faultDisplay != nullptr) {
+        char request[200];
+        char error[160];
+        describeRequest(gErrors.faultDisplay, event, request, sizeof request);
+        XGetErrorText(gErrors.faultDisplay, event.error_code, error, sizeof error);
+        std::snprintf(text, sizeof text, "the X server refused a request: %s: %s", request, error);
+    } else {
+        std::snprintf(text, sizeof text, "the X server refused a request: request %d.%d: error %d", event.request_code,
+                      event.minor_code, event.error_code);
+    }
     writeLine(text);
     _exit(1);
+}
+
+void xDisplayClosing(Display* display) {
+    gErrors.closing = display;
+    if (gErrors.faultDisplay == display) {
+        gErrors.faultDisplay = nullptr;
+    }
 }

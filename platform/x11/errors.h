@@ -1,11 +1,14 @@
 // X errors, as this program takes them.
 //
-// The program's mode changes are requests the server may refuse (a mode it no longer
-// has, a monitor unplugged meanwhile): while it makes them, each error is recorded for it
-// to take after its request. Any other error is a fault: it ends the process with one
-// line naming the failed request and exit status 1, rather than Xlib's default lines and
-// an exit from whichever thread made the call. Losing the server altogether ends it with
-// one line and status 1 too.
+// Some requests the server may refuse, and the program asks about them: a mode it no
+// longer has, a monitor unplugged meanwhile, a window that has gone. Such requests are
+// made inside a check (expectXErrors ... stopExpectingXErrors), and each error is
+// matched to the request that caused it by its serial number: the caller asks for the
+// errors of the requests it made since a given point, and no earlier request's error,
+// nor one of SDL's on the same connection, is ever taken for theirs. Any other error is a
+// fault: it ends the process with one line naming the refused request and exit status 1,
+// rather than Xlib's default lines and an exit from whichever thread made the call.
+// Losing the server altogether ends it with one line and status 1 too.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -14,16 +17,28 @@
 // that SDL's own handler, which it chains to the one it finds, ends up here.
 void handleXErrors();
 
-// From now until stopExpectingXErrors, an error on `display` is recorded for the caller,
-// who makes requests there that the server may refuse.
+// From now until stopExpectingXErrors, errors of the requests made on `display` are
+// recorded for the caller. Waits first for the server to answer every request made
+// before, so that their errors count as what they are.
 void expectXErrors(Display* display);
-void stopExpectingXErrors();
+// Waits for the server to answer every request made on `display` so far, then records
+// no more.
+void stopExpectingXErrors(Display* display);
+
+// Where the requests whose errors the caller will ask for begin: the serial number the
+// next request on `display` gets.
+unsigned long nextXRequest(Display* display);
 
 // Waits until the server has answered every request made on `display` so far, and
-// returns the error code of the first it refused since the last call, or 0 (Success).
-int takeXError(Display* display);
+// returns the error code of the first request made since `from` that it refused, or 0
+// (Success). Inside a check only.
+int xErrorSince(Display* display, unsigned long from);
 
-// Where a fault was recorded on another connection since the handlers were installed:
-// writes its line and ends the process with status 1. Called after SDL's work, on the
-// thread that did it.
+// Where a fault was recorded since the handlers were installed: writes its line and
+// ends the process with status 1. Called after SDL's work, on the thread that did it.
 void endOnXFault();
+
+// `display` is about to close: from here on a fault on it is told by its numbers alone,
+// since naming the request would take the connection. Call after endOnXFault has looked
+// at it, and before it closes.
+void xDisplayClosing(Display* display);

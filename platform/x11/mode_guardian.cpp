@@ -62,9 +62,10 @@ int leaveQuietly(Display*) { _exit(0); }
     }
     // Every request of the guardian's may be refused; none of that is worth a word.
     expectXErrors(display);
+    const unsigned long from = nextXRequest(display);
     const Window lease = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
                                        InputOnly, CopyFromParent, 0, nullptr);
-    if (takeXError(display) != Success) {
+    if (xErrorSince(display, from) != Success) {
         _exit(0);
     }
     const auto leaseId = static_cast<std::uint32_t>(lease);

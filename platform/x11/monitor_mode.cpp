@@ -26,8 +26,7 @@ struct ModeRequests {
     }
     ~ModeRequests() {
         XUngrabServer(display);
-        takeXError(display);
-        stopExpectingXErrors();
+        stopExpectingXErrors(display);
     }
     ModeRequests(const ModeRequests&) = delete;
     ModeRequests& operator=(const ModeRequests&) = delete;
@@ -63,8 +62,9 @@ void deleteRecord(Display* display) { XDeleteProperty(display, DefaultRootWindow
 // A lease lives as long as the guardian's connection that made it.
 bool leaseAlive(Display* display, Window lease) {
     XWindowAttributes attributes;
+    const unsigned long from = nextXRequest(display);
     const bool found = XGetWindowAttributes(display, lease, &attributes) != 0;
-    return takeXError(display) == Success && found;
+    return xErrorSince(display, from) == Success && found;
 }
 
 const XRRModeInfo* findMode(const XRRScreenResources* resources, RRMode mode) {
@@ -137,10 +137,11 @@ bool outputOffers(Display* display, XRRScreenResources* resources, RROutput outp
 }
 
 bool setCrtc(Display* display, XRRScreenResources* resources, const CrtcSetting& setting) {
+    const unsigned long from = nextXRequest(display);
     const Status status = XRRSetCrtcConfig(display, resources, setting.crtc, CurrentTime, setting.x, setting.y,
                                            setting.mode, setting.rotation, const_cast<RROutput*>(setting.outputs),
                                            setting.outputCount);
-    return takeXError(display) == Success && status == RRSetConfigSuccess;
+    return xErrorSince(display, from) == Success && status == RRSetConfigSuccess;
 }
 
 // Makes the X screen large enough for `area`, where the desktop changed under the run
@@ -164,7 +165,6 @@ void makeRoomFor(Display* display, const MonitorArea& area) {
     // At 96 pixels an inch, as the X server itself assumes when a monitor says nothing.
     XRRSetScreenSize(display, root, static_cast<int>(width), static_cast<int>(height),
                      static_cast<int>(width * 254 / 960), static_cast<int>(height * 254 / 960));
-    takeXError(display);
 }
 
 // Puts a recorded CRTC back as it was, each part checked against the server as it is now:

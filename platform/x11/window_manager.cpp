@@ -38,9 +38,10 @@ bool windowManagerRuns(Display* display) {
         return false;
     }
     expectXErrors(display);
+    const unsigned long from = nextXRequest(display);
     const bool alive = checkWindowOf(display, named, check) == named;
-    const bool refused = takeXError(display) != Success;
-    stopExpectingXErrors();
+    const bool refused = xErrorSince(display, from) != Success;
+    stopExpectingXErrors(display);
     return alive && !refused;
 }
 

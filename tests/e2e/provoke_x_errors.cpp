@@ -4,7 +4,10 @@
 //             server refuses (a window that does not exist);
 //   "randr":  the same with a RandR request (a CRTC that does not exist);
 //   "mode":   every switch of a monitor to 640x480 refused by the server, as by a monitor
-//             that lists the mode but will not take it.
+//             that lists the mode but will not take it;
+//   "teardown": as SDL is asked to destroy the window at the end, a core request on its
+//             connection that the server refuses, left unanswered: its error arrives while
+//             SDL closes the connection.
 // Everything else goes to the real SDL and Xrandr.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -54,6 +57,18 @@ extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, 
         XSync(display, False);
     }
     return window;
+}
+
+extern "C" void SDL_DestroyWindow(SDL_Window* window) {
+    using DestroyWindow = void (*)(SDL_Window*);
+    static const DestroyWindow destroyWindow = real<DestroyWindow>("SDL_DestroyWindow");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (provoking("teardown") && window != nullptr && SDL_GetWindowWMInfo(window, &info) &&
+        info.subsystem == SDL_SYSWM_X11) {
+        XMapWindow(info.info.x11.display, kNoSuchResource);
+    }
+    destroyWindow(window);
 }
 
 extern "C" Status XRRSetCrtcConfig(Display* display, XRRScreenResources* resources, RRCrtc crtc, Time timestamp,

@@ -3,12 +3,13 @@
 // resident memory is sampled every second; at the end a key ends the run.
 //
 //   soak [--seconds N] [--every S] [--growth-limit KB] [--no-growth-check]
-//        [--start-limit S] [--switch-limit S] [--end-limit S] [-- COMMAND ARGUMENTS...]
+//        [--start-limit S] [--switch-limit S] [--end-limit S] [--expect-status N]
+//        [-- COMMAND ARGUMENTS...]
 //
 // COMMAND is disctrail itself unless given (valgrind, say, with disctrail after it).
 // Fails when the program dies during the run, when a switch does not happen, when the
-// program does not end with status 0 on the key, or when its resident memory grew by
-// more than the limit after the first ten seconds.
+// program does not end with status 0 (or the one expected) on the key, or when its
+// resident memory grew by more than the limit after the first ten seconds.
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -40,12 +41,13 @@ struct Options {
     int startLimit = 10;        // seconds for the window and its first picture
     int switchLimit = 2;        // seconds for full screen or the window after Alt+Enter
     int endLimit = 5;           // seconds for the program's end after the key
+    int expectedStatus = 0;     // its exit status then
     std::vector<std::string> command{DISCTRAIL_PATH};
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: soak [--seconds N] [--every S] [--growth-limit KB] [--no-growth-check]\n"
-                         "            [--start-limit S] [--switch-limit S] [--end-limit S]\n"
+                         "            [--start-limit S] [--switch-limit S] [--end-limit S] [--expect-status N]\n"
                          "            [-- COMMAND ARGUMENTS...]\n");
     std::exit(2);
 }
@@ -69,6 +71,8 @@ Options parse(int argc, char** argv) {
             options.switchLimit = std::atoi(argv[++i]);
         } else if (argument == "--end-limit" && hasValue) {
             options.endLimit = std::atoi(argv[++i]);
+        } else if (argument == "--expect-status" && hasValue) {
+            options.expectedStatus = std::atoi(argv[++i]);
         } else if (argument == "--" && hasValue) {
             options.command.assign(argv + i + 1, argv + argc);
             break;
@@ -224,7 +228,7 @@ int main(int argc, char** argv) {
             killAndReap(soak.pid);
             failures.push_back("the program was still running " + std::to_string(options.endLimit) +
                                " s after the key, and was killed");
-        } else if (!ended.exited || ended.status != 0) {
+        } else if (!ended.exited || ended.status != options.expectedStatus) {
             failures.push_back("after the key the program " + ended.outcome());
         }
     }

@@ -41,6 +41,24 @@ INSTANTIATE_TEST_SUITE_P(Requests, XErrorTest,
                                          Provoked{"RandR", "randr", "RANDR RRGetCrtcInfo"}),
                          [](const testing::TestParamInfo<Provoked>& info) { return std::string(info.param.name); });
 
+// A request refused in the last moments, its error arriving as SDL closes its connection:
+// still one line naming it, status 1, and nothing read from the closed connection (which
+// the sanitized and Valgrind runs would report).
+TEST_F(DisctrailTest, AnErrorAtTheEndIsNamedOnceBeforeTheConnectionCloses) {
+    server = startXvfb(1024, 768);
+    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
+    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=teardown"});
+    programEnvironment = environment;
+    ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForProgramExit();
+    EXPECT_TRUE(result.exited && result.status == 1) << result.describe();
+    const std::string errors = programErrors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(errors.starts_with("disctrail: the X server refused a request: X_MapWindow")) << errors;
+    note(errors.substr(0, errors.size() - 1));
+}
+
 TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "Xorg on the dummy driver needs root here: its wrapper refuses other users "
