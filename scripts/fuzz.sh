@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the raster and the key translation with libFuzzer (clang, with AddressSanitizer
+# Fuzzes the raster, the key translation and the desktop-mode record's decoding with libFuzzer (clang, with AddressSanitizer
 # and UndefinedBehaviorSanitizer), each for SECONDS (default 60). A crash, a sanitizer
 # report, or a single input that runs past a second fails the run.
 #   scripts/fuzz.sh [SECONDS]      e.g. scripts/fuzz.sh 3600 for an hour each
@@ -9,9 +9,9 @@ seconds=${1:-60}
 
 scripts/ensure-packages.sh fuzz
 cmake --preset fuzz >/dev/null
-cmake --build build-fuzz --target raster_fuzz key_map_fuzz >/dev/null
+cmake --build build-fuzz --target raster_fuzz key_map_fuzz mode_record_fuzz >/dev/null
 
-for target in raster_fuzz key_map_fuzz; do
+for target in raster_fuzz key_map_fuzz mode_record_fuzz; do
   corpus=$(mktemp -d)
   echo "== $target for ${seconds} s"
   # Output goes to a log: libFuzzer's progress lines run to thousands.

@@ -41,7 +41,7 @@ bool open(ScreenWindow& screen, char* failure, std::size_t failureSize) {
     return true;
 }
 
-void present(ScreenWindow& screen, const Picture& picture, bool pageChanged, bool paletteChanged) {
+void present(ScreenWindow& screen, const PageAndPalette& picture, bool pageChanged, bool paletteChanged) {
     ColormapPresenter& colormap = gColormap;
     if (paletteChanged || screen.redrawAll) {
         storePalette(colormap.x11, colormap.colormap, picture.levels);

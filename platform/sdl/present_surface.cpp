@@ -59,7 +59,7 @@ SDL_Surface* drawingSurface(ScreenWindow& screen, SDL_Surface* windowSurface) {
     return surface.shadow;
 }
 
-void present(ScreenWindow& screen, const Picture& picture, bool, bool paletteChanged) {
+void present(ScreenWindow& screen, const PageAndPalette& picture, bool, bool paletteChanged) {
     SurfacePresenter& surface = gSurface;
     SDL_Surface* windowSurface = SDL_GetWindowSurface(screen.window);
     if (windowSurface == nullptr) {

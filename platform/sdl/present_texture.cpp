@@ -35,7 +35,7 @@ bool open(ScreenWindow& screen, char* failure, std::size_t failureSize) {
     return true;
 }
 
-void present(ScreenWindow& screen, const Picture& picture, bool, bool paletteChanged) {
+void present(ScreenWindow& screen, const PageAndPalette& picture, bool, bool paletteChanged) {
     TexturePresenter& texture = gTexture;
     if (paletteChanged || screen.redrawAll) {
         mapPalette(texture.format, picture, texture.colours);

@@ -8,7 +8,7 @@
 #include "platform/core/page_convert.h"
 #include "platform/process/program_name.h"
 
-void mapPalette(const SDL_PixelFormat* format, const Picture& picture, std::uint32_t* colours) {
+void mapPalette(const SDL_PixelFormat* format, const PageAndPalette& picture, std::uint32_t* colours) {
     for (int i = 0; i < kPaletteSize; ++i) {
         colours[i] = SDL_MapRGB(format, levelIntensity(picture.levels[i][0]), levelIntensity(picture.levels[i][1]),
                                 levelIntensity(picture.levels[i][2]));

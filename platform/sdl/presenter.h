@@ -25,7 +25,7 @@ struct Presenter {
     // Shows the picture: its new palette where `paletteChanged`, its new page where
     // `pageChanged`, and all of it, the black around it too, where the window asks
     // (screen.redrawAll, screen.clearBorders).
-    void (*present)(ScreenWindow& screen, const Picture& picture, bool pageChanged, bool paletteChanged);
+    void (*present)(ScreenWindow& screen, const PageAndPalette& picture, bool pageChanged, bool paletteChanged);
     void (*close)(ScreenWindow& screen);
 };
 
@@ -39,7 +39,7 @@ inline const Presenter* const kPresenters[] = {&kColormapPresenter, &kSurfacePre
 // What the presenters share.
 
 // The palette's levels as 32-bit pixels of `format`.
-void mapPalette(const SDL_PixelFormat* format, const Picture& picture, std::uint32_t* colours);
+void mapPalette(const SDL_PixelFormat* format, const PageAndPalette& picture, std::uint32_t* colours);
 
 // The picture can no longer be shown: rather than run on with a blank screen, says so in
 // one line and ends the process with status 1. A switched monitor is given back by the

@@ -20,7 +20,7 @@ constexpr auto kRefreshInterval = std::chrono::milliseconds(10);
 
 // The refresh thread's own state; nothing else touches it.
 ScreenWindow gScreen;
-Picture gPicture;
+PageAndPalette gPicture;
 
 // One pass: events in, what changed out under the lock, then the slow work without it.
 // Returns false once closeDisplay has asked the thread to end.

@@ -16,7 +16,7 @@ struct Presenter;
 
 // The picture as the refresh thread holds it: its own copy of the page and of the
 // palette's levels, taken from the shared display under the lock.
-struct Picture {
+struct PageAndPalette {
     std::uint8_t page[kScreenWidth * kScreenHeight];
     std::uint8_t levels[kPaletteSize][3];
 };

@@ -62,10 +62,8 @@ int leaveQuietly(Display*) { _exit(0); }
     }
     // Every request of the guardian's may be refused; none of that is worth a word.
     expectXErrors(display);
-    const unsigned long from = nextXRequest(display);
-    const Window lease = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
-                                       InputOnly, CopyFromParent, 0, nullptr);
-    if (xErrorSince(display, from) != Success) {
+    const Window lease = makeLease(display);
+    if (lease == None) {
         _exit(0);
     }
     const auto leaseId = static_cast<std::uint32_t>(lease);

@@ -1,36 +1,80 @@
 #include "platform/x11/mode_record.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+
+namespace {
+
+// A property's 32 bits, as Xlib hands them over in a long.
+std::uint32_t item(const long* items, int index) { return static_cast<std::uint32_t>(items[index]); }
+
+bool isResource(std::uint32_t id) { return id != 0 && id <= 0x1fffffffu; }
+
+// A position, as RandR keeps it: 16 bits, signed.
+bool isPosition(std::uint32_t value) {
+    const auto position = static_cast<std::int32_t>(value);
+    return position >= -32768 && position <= 32767;
+}
+
+bool isRotation(std::uint32_t value) {
+    const std::uint32_t turn = value & (RR_Rotate_0 | RR_Rotate_90 | RR_Rotate_180 | RR_Rotate_270);
+    const bool oneTurn = turn != 0 && (turn & (turn - 1)) == 0;
+    return oneTurn && (value & ~(turn | RR_Reflect_X | RR_Reflect_Y)) == 0;
+}
+
+} // namespace
 
 bool decodeModeRecord(const long* items, unsigned long count, ModeRecord& record) {
-    if (count < kRecordHeader) {
+    if (count < kRecordHeader || count > kRecordItems || item(items, 0) != kRecordFormat) {
         return false;
     }
-    record.lease = static_cast<Window>(items[0]);
-    CrtcSetting& setting = record.setting;
-    setting.crtc = static_cast<RRCrtc>(items[1]);
-    setting.mode = static_cast<RRMode>(items[2]);
-    setting.x = static_cast<int>(items[3]);
-    setting.y = static_cast<int>(items[4]);
-    setting.rotation = static_cast<Rotation>(items[5]);
-    setting.outputCount = static_cast<int>(std::clamp<long>(items[6], 0, static_cast<long>(count) - kRecordHeader));
-    for (int i = 0; i < setting.outputCount; ++i) {
-        setting.outputs[i] = static_cast<RROutput>(items[kRecordHeader + i]);
+    const std::uint32_t outputCount = item(items, 8);
+    if (outputCount == 0 || outputCount > kRecordMaxOutputs || count != kRecordHeader + outputCount) {
+        return false;
     }
+    for (int index : {1, 2, 3, 7}) {
+        if (!isResource(item(items, index))) {
+            return false;
+        }
+    }
+    for (std::uint32_t i = 0; i < outputCount; ++i) {
+        if (!isResource(item(items, kRecordHeader + static_cast<int>(i)))) {
+            return false;
+        }
+    }
+    if (!isPosition(item(items, 4)) || !isPosition(item(items, 5)) || !isRotation(item(items, 6))) {
+        return false;
+    }
+    ModeRecord decoded{};
+    decoded.lease = item(items, 1);
+    CrtcSetting& desktop = decoded.desktop;
+    desktop.crtc = item(items, 2);
+    desktop.mode = item(items, 3);
+    desktop.x = static_cast<std::int32_t>(item(items, 4));
+    desktop.y = static_cast<std::int32_t>(item(items, 5));
+    desktop.rotation = static_cast<Rotation>(item(items, 6));
+    decoded.switchedMode = item(items, 7);
+    desktop.outputCount = static_cast<int>(outputCount);
+    for (int i = 0; i < desktop.outputCount; ++i) {
+        desktop.outputs[i] = item(items, kRecordHeader + i);
+    }
+    record = decoded;
     return true;
 }
 
 int encodeModeRecord(const ModeRecord& record, long (&items)[kRecordItems]) {
-    const CrtcSetting& setting = record.setting;
-    items[0] = static_cast<long>(record.lease);
-    items[1] = static_cast<long>(setting.crtc);
-    items[2] = static_cast<long>(setting.mode);
-    items[3] = setting.x;
-    items[4] = setting.y;
-    items[5] = static_cast<long>(setting.rotation);
-    items[6] = setting.outputCount;
-    for (int i = 0; i < setting.outputCount; ++i) {
-        items[kRecordHeader + i] = static_cast<long>(setting.outputs[i]);
+    const CrtcSetting& desktop = record.desktop;
+    items[0] = kRecordFormat;
+    items[1] = static_cast<long>(record.lease);
+    items[2] = static_cast<long>(desktop.crtc);
+    items[3] = static_cast<long>(desktop.mode);
+    items[4] = desktop.x;
+    items[5] = desktop.y;
+    items[6] = static_cast<long>(desktop.rotation);
+    items[7] = static_cast<long>(record.switchedMode);
+    items[8] = desktop.outputCount;
+    for (int i = 0; i < desktop.outputCount; ++i) {
+        items[kRecordHeader + i] = static_cast<long>(desktop.outputs[i]);
     }
-    return kRecordHeader + setting.outputCount;
+    return kRecordHeader + desktop.outputCount;
 }

@@ -34,16 +34,28 @@ struct ModeRequests {
 
 Atom recordAtom(Display* display) { return XInternAtom(display, kRecordName, False); }
 
-bool readRecord(Display* display, ModeRecord& record) {
+enum class RecordFound {
+    Nothing,
+    Record,
+    Undecodable,  // a property of that name that holds no record
+};
+
+RecordFound readRecord(Display* display, ModeRecord& record) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, DefaultRootWindow(display), recordAtom(display), 0, kRecordItems,
-                                          False, XA_CARDINAL, &type, &format, &count, &remaining, &data);
-    // Xlib hands 32-bit items over as longs.
-    const bool found = status == Success && type == XA_CARDINAL && format == 32 &&
-                       decodeModeRecord(reinterpret_cast<const long*>(data), count, record);
+    // One item more than a record has, so that a longer property is seen to be one.
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), recordAtom(display), 0,
+                                          kRecordItems + 1, False, AnyPropertyType, &type, &format, &count,
+                                          &remaining, &data);
+    RecordFound found = RecordFound::Nothing;
+    if (status == Success && type != None) {
+        // Xlib hands 32-bit items over as longs.
+        const bool decoded = type == XA_CARDINAL && format == 32 && remaining == 0 &&
+                             decodeModeRecord(reinterpret_cast<const long*>(data), count, record);
+        found = decoded ? RecordFound::Record : RecordFound::Undecodable;
+    }
     if (data != nullptr) {
         XFree(data);
     }
@@ -59,12 +71,25 @@ void writeRecord(Display* display, const ModeRecord& record) {
 
 void deleteRecord(Display* display) { XDeleteProperty(display, DefaultRootWindow(display), recordAtom(display)); }
 
-// A lease lives as long as the guardian's connection that made it.
+Atom leaseMarkAtom(Display* display) { return XInternAtom(display, "_DISCTRAIL_LEASE", False); }
+
+// A lease lives as long as the guardian's connection that made it, and carries the mark
+// only makeLease sets: its own id under _DISCTRAIL_LEASE, as EWMH's check windows name
+// themselves. Any other window, the root included, is no lease.
 bool leaseAlive(Display* display, Window lease) {
-    XWindowAttributes attributes;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
     const unsigned long from = nextXRequest(display);
-    const bool found = XGetWindowAttributes(display, lease, &attributes) != 0;
-    return xErrorSince(display, from) == Success && found;
+    const int status = XGetWindowProperty(display, lease, leaseMarkAtom(display), 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &remaining, &data);
+    const bool marked = status == Success && type == XA_WINDOW && format == 32 && count == 1 &&
+                        static_cast<Window>(*reinterpret_cast<const unsigned long*>(data)) == lease;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return xErrorSince(display, from) == Success && marked;
 }
 
 const XRRModeInfo* findMode(const XRRScreenResources* resources, RRMode mode) {
@@ -108,9 +133,14 @@ bool crtcAt(Display* display, XRRScreenResources* resources, int x, int y, CrtcS
     return false;
 }
 
-// The output's mode of `width` x `height`, or with `width` 0 its preferred mode (the
-// first it lists, where it prefers none); None where it has no such mode or is gone.
-RRMode outputMode(Display* display, XRRScreenResources* resources, RROutput output, unsigned width, unsigned height) {
+enum class ModeWanted {
+    Preferred,    // the output's preferred mode (the first it lists, where it prefers none)
+    ShowsScreen,  // a mode that shows exactly 640x480 at `rotation`
+};
+
+// The output's mode as wanted; None where it has no such mode or is gone.
+RRMode outputMode(Display* display, XRRScreenResources* resources, RROutput output, ModeWanted wanted,
+                  Rotation rotation) {
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
     if (info == nullptr) {
         return None;
@@ -118,7 +148,8 @@ RRMode outputMode(Display* display, XRRScreenResources* resources, RROutput outp
     RRMode chosen = None;
     for (int i = 0; i < info->nmode && chosen == None; ++i) {
         const XRRModeInfo* mode = findMode(resources, info->modes[i]);
-        if (mode != nullptr && (width == 0 || (mode->width == width && mode->height == height))) {
+        if (mode != nullptr &&
+            (wanted == ModeWanted::Preferred || showsScreenExactly(mode->width, mode->height, rotation))) {
             chosen = mode->id;
         }
     }
@@ -155,8 +186,9 @@ void makeRoomFor(Display* display, const MonitorArea& area) {
     if (XGetGeometry(display, root, &unusedRoot, &unusedX, &unusedY, &width, &height, &border, &depth) == 0) {
         return;
     }
-    const auto neededWidth = static_cast<unsigned>(area.x + area.width);
-    const auto neededHeight = static_cast<unsigned>(area.y + area.height);
+    // Positions are 16 bits and sizes 16 bits unsigned, as RandR keeps them: these sums fit.
+    const auto neededWidth = static_cast<unsigned>(std::max(0, area.x + area.width));
+    const auto neededHeight = static_cast<unsigned>(std::max(0, area.y + area.height));
     if (neededWidth <= width && neededHeight <= height) {
         return;
     }
@@ -168,33 +200,57 @@ void makeRoomFor(Display* display, const MonitorArea& area) {
 }
 
 // Puts a recorded CRTC back as it was, each part checked against the server as it is now:
-// where the recorded mode is gone, the output gets its preferred mode.
-void putBack(Display* display, CrtcSetting setting, MonitorArea& area) {
-    if (setting.outputCount == 0) {
-        return;  // no record of the program's: it switches only lit monitors
-    }
+// it drives the outputs it drives now (a monitor plugged back may have come back as
+// another output), and where the recorded mode is gone, or those outputs do not offer
+// it, it gets the first output's preferred mode. False where the CRTC is gone, no mode
+// is left for it, or the server refuses.
+bool putBack(Display* display, CrtcSetting setting, MonitorArea& area) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (resources == nullptr) {
-        return;
+        return false;
     }
-    if (!outputOffers(display, resources, setting.outputs[0], setting.mode)) {
-        setting.mode = outputMode(display, resources, setting.outputs[0], 0, 0);
-    }
-    const XRRModeInfo* mode = findMode(resources, setting.mode);
-    if (mode != nullptr) {
-        area = areaOf(*mode, setting.x, setting.y, setting.rotation);
-        XRRCrtcInfo* now = XRRGetCrtcInfo(display, resources, setting.crtc);
-        const bool alreadySo = now != nullptr && now->mode == setting.mode && now->x == setting.x &&
-                               now->y == setting.y && now->rotation == setting.rotation;
-        if (now != nullptr) {
-            XRRFreeCrtcInfo(now);
+    XRRCrtcInfo* now = XRRGetCrtcInfo(display, resources, setting.crtc);
+    bool back = false;
+    if (now != nullptr) {
+        if (now->noutput > 0) {
+            setting.outputCount = std::min(now->noutput, kRecordMaxOutputs);
+            std::copy_n(now->outputs, setting.outputCount, setting.outputs);
         }
-        if (!alreadySo) {
-            makeRoomFor(display, area);
-            setCrtc(display, resources, setting);
+        if (!outputOffers(display, resources, setting.outputs[0], setting.mode)) {
+            setting.mode =
+                outputMode(display, resources, setting.outputs[0], ModeWanted::Preferred, setting.rotation);
         }
+        if (const XRRModeInfo* mode = findMode(resources, setting.mode); mode != nullptr) {
+            area = areaOf(*mode, setting.x, setting.y, setting.rotation);
+            back = now->mode == setting.mode && now->x == setting.x && now->y == setting.y &&
+                   now->rotation == setting.rotation;
+            if (!back) {
+                makeRoomFor(display, area);
+                back = setCrtc(display, resources, setting);
+            }
+        }
+        XRRFreeCrtcInfo(now);
     }
     XRRFreeScreenResources(resources);
+    return back;
+}
+
+// Whether the record's CRTC still shows what its run set: the mode it switched to, at the
+// recorded place and rotation. Only then is a record whose run has gone put back;
+// anything else is the user's doing since, which a put-back would undo.
+bool stillAsSwitched(Display* display, const ModeRecord& record) {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr) {
+        return false;
+    }
+    XRRCrtcInfo* now = XRRGetCrtcInfo(display, resources, record.desktop.crtc);
+    const bool asSwitched = now != nullptr && now->mode == record.switchedMode && now->x == record.desktop.x &&
+                            now->y == record.desktop.y && now->rotation == record.desktop.rotation;
+    if (now != nullptr) {
+        XRRFreeCrtcInfo(now);
+    }
+    XRRFreeScreenResources(resources);
+    return asSwitched;
 }
 
 } // namespace
@@ -227,13 +283,19 @@ bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& ar
     }
     ModeRequests requests(display);
     ModeRecord record{};
-    if (readRecord(display, record)) {
-        if (record.lease != lease && leaseAlive(display, record.lease)) {
-            return false;  // another run holds the switch
-        }
-        // A record whose run and guardian have gone: its monitor gets its mode back first.
+    const RecordFound found = readRecord(display, record);
+    if (found == RecordFound::Record && record.lease != lease && leaseAlive(display, record.lease)) {
+        return false;  // another run holds the switch
+    }
+    if (found == RecordFound::Record && stillAsSwitched(display, record)) {
+        // A record whose run and guardian have gone: its monitor gets its mode back first,
+        // or, where that fails, keeps the record and is not switched from a mode not its own.
         MonitorArea restored{};
-        putBack(display, record.setting, restored);
+        if (!putBack(display, record.desktop, restored)) {
+            return false;
+        }
+    }
+    if (found != RecordFound::Nothing) {
         deleteRecord(display);
     }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
@@ -244,9 +306,9 @@ bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& ar
     CrtcSetting desktop{};
     if (crtcAt(display, resources, x, y, desktop, area)) {
         CrtcSetting page = desktop;
-        page.mode = outputMode(display, resources, desktop.outputs[0], kScreenWidth, kScreenHeight);
+        page.mode = outputMode(display, resources, desktop.outputs[0], ModeWanted::ShowsScreen, desktop.rotation);
         if (page.mode != None && page.mode != desktop.mode) {
-            writeRecord(display, ModeRecord{lease, desktop});
+            writeRecord(display, ModeRecord{lease, desktop, page.mode});
             switched = setCrtc(display, resources, page);
             if (switched) {
                 area = areaOf(*findMode(resources, page.mode), page.x, page.y, page.rotation);
@@ -265,10 +327,29 @@ bool restoreMonitor(Display* display, Window lease, MonitorArea& area) {
     }
     ModeRequests requests(display);
     ModeRecord record{};
-    if (!readRecord(display, record) || record.lease != lease) {
+    if (readRecord(display, record) != RecordFound::Record || record.lease != lease) {
         return false;
     }
-    putBack(display, record.setting, area);
+    if (!putBack(display, record.desktop, area)) {
+        return false;
+    }
     deleteRecord(display);
     return true;
+}
+
+bool showsScreenExactly(unsigned modeWidth, unsigned modeHeight, Rotation rotation) {
+    const bool sideways = (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+    const unsigned across = sideways ? modeHeight : modeWidth;
+    const unsigned down = sideways ? modeWidth : modeHeight;
+    return across == static_cast<unsigned>(kScreenWidth) && down == static_cast<unsigned>(kScreenHeight);
+}
+
+Window makeLease(Display* display) {
+    const unsigned long from = nextXRequest(display);
+    const Window lease = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
+                                       InputOnly, CopyFromParent, 0, nullptr);
+    const unsigned long mark = lease;
+    XChangeProperty(display, lease, leaseMarkAtom(display), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&mark), 1);
+    return xErrorSince(display, from) == Success ? lease : None;
 }

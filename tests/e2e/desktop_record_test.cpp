@@ -1,11 +1,20 @@
 // The record behind the monitor's switch, against a real X server with real modes: while
 // one lease's record stands, another lease switches nothing and restores nothing; a record
 // whose lease has gone is given back before the next switch, so the mode recorded then is
-// the desktop's again.
+// the desktop's again. And whatever another client left under the record's name, a run
+// that ends on a key leaves every monitor as it should be and no record behind.
+// The fixture first: it brings in Google Test before Xlib's macros.
 #include "program_fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+#include <functional>
 
 #include "monitors.h"
 #include "platform/x11/errors.h"
+#include "platform/x11/mode_record.h"
 #include "platform/x11/monitor_mode.h"
 
 namespace {
@@ -27,16 +36,17 @@ protected:
         programMonitor = monitorNamed(desktop, "DUMMY0");
     }
 
-    // A run's lease: a window of a connection of its own, gone when that closes.
+    // A run's lease, made as its guardian makes it, on a connection of its own: gone
+    // when that closes.
     struct Lease {
         DisplayHandle connection;
         Window window = None;
     };
     Lease makeLease() {
         Lease lease{connectTo(server.displayName()), None};
-        lease.window = XCreateWindow(lease.connection.get(), DefaultRootWindow(lease.connection.get()), 0, 0, 1, 1, 0,
-                                     CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
-        XSync(lease.connection.get(), False);
+        expectXErrors(lease.connection.get());
+        lease.window = ::makeLease(lease.connection.get());
+        stopExpectingXErrors(lease.connection.get());
         return lease;
     }
 
@@ -83,5 +93,197 @@ TEST_F(DesktopRecordTest, ARecordWhoseLeaseHasGoneIsGivenBackBeforeTheNextSwitch
     EXPECT_TRUE(restoreUnder(second));
     EXPECT_EQ(describe(readLayout(display.get())), describe(desktop));
 }
+
+// What the tests write under the record's name: 32-bit items, or any type and format.
+struct Written {
+    Atom type = XA_CARDINAL;
+    int format = 32;
+    std::vector<long> items;
+};
+
+// The server's own ids, for records that name real things or things that do not exist.
+struct ServerIds {
+    Window root = None;
+    RRCrtc crtc = 0;        // DUMMY0's
+    RROutput output = 0;    // DUMMY0
+    RRMode desktopMode = 0; // 1024x768
+    RRMode pageMode = 0;    // 640x480
+    RRMode otherMode = 0;   // 800x600
+};
+
+constexpr long kNoSuchResource = 0x1ffffff0;
+
+struct RecordRow {
+    const char* name;
+    bool startSwitched;  // DUMMY0 at 640x480 before the run, as a run killed with its guardian leaves it
+    std::function<Written(const ServerIds&, Window deadLease)> record;
+    bool endsSwitched;   // DUMMY0 at 640x480 after the run; otherwise as the desktop was arranged
+};
+
+void PrintTo(const RecordRow& row, std::ostream* out) { *out << row.name; }
+
+// A record as a run writes it, with the ids given.
+std::vector<long> recordItems(long lease, long crtc, long desktopMode, long switchedMode, long output, long x = 1024,
+                              long y = 0) {
+    return {kRecordFormat, lease, crtc, desktopMode, x, y, RR_Rotate_0, switchedMode, 1, output};
+}
+
+class RecordTableTest : public DesktopRecordTest, public testing::WithParamInterface<RecordRow> {
+protected:
+    ServerIds serverIds() {
+        ServerIds ids;
+        Display* x = display.get();
+        ids.root = DefaultRootWindow(x);
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
+        for (int i = 0; i < resources->noutput; ++i) {
+            XRROutputInfo* info = XRRGetOutputInfo(x, resources, resources->outputs[i]);
+            if (std::string(info->name) == "DUMMY0") {
+                ids.output = resources->outputs[i];
+                ids.crtc = info->crtc;
+                for (int m = 0; m < info->nmode; ++m) {
+                    for (int k = 0; k < resources->nmode; ++k) {
+                        const XRRModeInfo& mode = resources->modes[k];
+                        if (mode.id != info->modes[m]) {
+                            continue;
+                        }
+                        RRMode* slot = mode.width == 1024 && mode.height == 768  ? &ids.desktopMode
+                                       : mode.width == 640 && mode.height == 480 ? &ids.pageMode
+                                       : mode.width == 800 && mode.height == 600 ? &ids.otherMode
+                                                                                 : nullptr;
+                        if (slot != nullptr && *slot == 0) {
+                            *slot = mode.id;
+                        }
+                    }
+                }
+            }
+            XRRFreeOutputInfo(info);
+        }
+        XRRFreeScreenResources(resources);
+        return ids;
+    }
+
+    // DUMMY0 at 640x480 where it stands, as a run's switch leaves it.
+    void switchDummy0(const ServerIds& ids) {
+        Display* x = display.get();
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
+        RROutput output = ids.output;
+        XRRSetCrtcConfig(x, resources, ids.crtc, CurrentTime, programMonitor.x, programMonitor.y, ids.pageMode,
+                         RR_Rotate_0, &output, 1);
+        XRRFreeScreenResources(resources);
+        XSync(x, False);
+    }
+
+    bool recordStands() {
+        const Atom name = XInternAtom(display.get(), "_DISCTRAIL_DESKTOP_MODE", False);
+        int count = 0;
+        Atom* properties = XListProperties(display.get(), DefaultRootWindow(display.get()), &count);
+        const bool found = std::find(properties, properties + count, name) != properties + count;
+        if (properties != nullptr) {
+            XFree(properties);
+        }
+        return found;
+    }
+};
+
+TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
+    const RecordRow& row = GetParam();
+    const ServerIds ids = serverIds();
+    ASSERT_NE(ids.crtc, 0u);
+    ASSERT_NE(ids.pageMode, 0u);
+    ASSERT_NE(ids.otherMode, 0u) << "the dummy driver offers 800x600 on DUMMY0";
+    // A lease whose guardian has gone: a window of a connection closed again.
+    Window deadLease = None;
+    {
+        const Lease gone = makeLease();
+        deadLease = gone.window;
+    }
+    if (row.startSwitched) {
+        switchDummy0(ids);
+    }
+    const Written written = row.record(ids, deadLease);
+    XChangeProperty(display.get(), DefaultRootWindow(display.get()),
+                    XInternAtom(display.get(), "_DISCTRAIL_DESKTOP_MODE", False), written.type, written.format,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(written.items.data()),
+                    static_cast<int>(written.items.size()));
+    XSync(display.get(), False);
+
+    ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForProgramExit();
+    EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
+    EXPECT_EQ(programErrors(), "");
+    const Layout expected = row.endsSwitched ? withMode(desktop, "DUMMY0", 640, 480) : desktop;
+    const LayoutWait wait = waitForLayout(display.get(), expected, 3000ms);
+    EXPECT_TRUE(wait.reached) << "the monitors are " << describe(wait.seen) << ", not " << describe(expected);
+    EXPECT_FALSE(recordStands()) << "a record was left on the root window";
+}
+
+const RecordRow kRecordRows[] = {
+    {"TooShort", false, [](const ServerIds&, Window) { return Written{XA_CARDINAL, 32, {kRecordFormat, 1, 2}}; },
+     false},
+    {"WrongType", false,
+     [](const ServerIds& ids, Window lease) {
+         return Written{XA_INTEGER, 32,
+                        recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, ids.output)};
+     },
+     false},
+    {"WrongFormat", false, [](const ServerIds&, Window) { return Written{XA_STRING, 8, {0x64697363}}; }, false},
+    {"MoreOutputsThanItems", false,
+     [](const ServerIds& ids, Window lease) {
+         std::vector<long> items =
+             recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, ids.output);
+         items[8] = 4;
+         return Written{XA_CARDINAL, 32, items};
+     },
+     false},
+    // The root window lives, but no guardian marked it: no lease, and no run holds the monitor.
+    {"LiveWindowThatIsNoLease", false,
+     [](const ServerIds& ids, Window) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(static_cast<long>(ids.root), ids.crtc, ids.otherMode, ids.pageMode, ids.output)};
+     },
+     false},
+    // The monitor shows the desktop's own mode, not what the dead run set: the record's
+    // 800x600 is not put back over it.
+    {"DeadLeaseTheMonitorNoLongerShows", false,
+     [](const ServerIds& ids, Window lease) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(static_cast<long>(lease), ids.crtc, ids.otherMode, ids.pageMode, ids.output)};
+     },
+     false},
+    // A killed run's 640x480 still on the monitor: given back, though the record names an
+    // output that is no more (the monitor came back as another), or a mode that is gone
+    // (it gets its preferred one).
+    {"DeadLeaseNoSuchOutput", true,
+     [](const ServerIds& ids, Window lease) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, kNoSuchResource)};
+     },
+     false},
+    {"DeadLeaseNoSuchMode", true,
+     [](const ServerIds& ids, Window lease) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(static_cast<long>(lease), ids.crtc, kNoSuchResource, ids.pageMode, ids.output)};
+     },
+     false},
+    // A CRTC that is no more: nothing tells which monitor the record meant, so none is
+    // touched for it; the run's own switch finds DUMMY0 at 640x480 already.
+    {"DeadLeaseNoSuchCrtc", true,
+     [](const ServerIds& ids, Window lease) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(static_cast<long>(lease), kNoSuchResource, ids.desktopMode, ids.pageMode, ids.output)};
+     },
+     true},
+    {"PositionFarOutOfRange", false,
+     [](const ServerIds& ids, Window lease) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, ids.output,
+                                    2147483000, 2147483000)};
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, RecordTableTest, testing::ValuesIn(kRecordRows),
+                         [](const testing::TestParamInfo<RecordRow>& info) { return std::string(info.param.name); });
 
 } // namespace
