@@ -61,20 +61,27 @@ void present(ScreenWindow& screen, const PageAndPalette& picture, bool pageChang
         screen.clearBorders = true;
     }
     const Placement at = colormap.placement;
-    // A window narrower than the picture is left as it is; one shorter shows the rows
-    // that fit from the top.
-    const std::int32_t rows = std::min(kScreenHeight, (surface->h - std::max(at.offsetY, 0)) / at.scale);
-    if (surface->w < kScreenWidth * at.scale || rows <= 0) {
-        return;
-    }
     if (screen.clearBorders) {
         SDL_FillRect(surface, nullptr, 0);  // entry 0, black for the whole run
     }
     if (SDL_MUSTLOCK(surface)) {
         SDL_LockSurface(surface);
     }
-    // The whole page, whenever anything of it changed.
-    copyRows(picture.page, static_cast<std::uint8_t*>(surface->pixels), surface->pitch, at, 0, rows - 1);
+    // The whole page, whenever anything of it changed. A window smaller than the picture
+    // shows its middle, as on the other screens.
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    if (at.offsetX >= 0 && at.offsetY >= 0) {
+        copyRows(picture.page, pixels, surface->pitch, at, 0, kScreenHeight - 1);
+    } else {
+        const int left = std::max(0, -at.offsetX);
+        const int right = std::min(kScreenWidth, surface->w - at.offsetX);
+        const int top = std::max(0, -at.offsetY);
+        const int bottom = std::min(kScreenHeight, surface->h - at.offsetY);
+        for (int row = top; row < bottom; ++row) {
+            std::memcpy(pixels + static_cast<std::ptrdiff_t>(at.offsetY + row) * surface->pitch + at.offsetX + left,
+                        picture.page + row * kScreenWidth + left, static_cast<std::size_t>(right - left));
+        }
+    }
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }

@@ -26,8 +26,8 @@ bool learnX11Window(ScreenWindow& screen) {
 
 // With no window manager nobody places the window, so the program does, as a manager
 // would: over its whole monitor in full screen, that monitor's switched area while it is
-// switched, and centred at 640x480 otherwise.
-void placeUnmanagedWindow(ScreenWindow& screen) {
+// switched, and centred at 640x480 otherwise; raised only when it comes to the front.
+void placeUnmanagedWindow(ScreenWindow& screen, bool raise) {
     SDL_Rect bounds;
     if (!screen.unmanaged || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(screen.window), &bounds) != 0) {
         return;
@@ -39,7 +39,7 @@ void placeUnmanagedWindow(ScreenWindow& screen) {
         area = MonitorArea{bounds.x + (bounds.w - kScreenWidth) / 2, bounds.y + (bounds.h - kScreenHeight) / 2,
                            kScreenWidth, kScreenHeight};
     }
-    placeWindow(screen.x11, screen.x11Window, area);
+    placeWindow(screen.x11, screen.x11Window, area, raise);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
     // Again: a GL renderer makes SDL create the X window anew.
     if (learnX11Window(screen)) {
         paintWindowBlack(screen.x11, screen.x11Window);
-        placeUnmanagedWindow(screen);
+        placeUnmanagedWindow(screen, true);
         // As a manager gives a new window the focus: with none, it would stay on the
         // desktop, and the picture would count as switched away from.
         if (screen.unmanaged) {
@@ -106,7 +106,7 @@ void toggleFullScreen(ScreenWindow& screen) {
         if (!screen.fullScreen) {
             SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
-        placeUnmanagedWindow(screen);
+        placeUnmanagedWindow(screen, true);
     }
     screen.redrawAll = true;
     screen.clearBorders = true;
@@ -141,7 +141,7 @@ void followMonitorMode(ScreenWindow& screen) {
         restoreMonitor(screen.x11, modeGuardianLease(), screen.monitor);
         screen.monitorSwitched = false;
     }
-    placeUnmanagedWindow(screen);
+    placeUnmanagedWindow(screen, wanted);
     screen.redrawAll = true;
     screen.clearBorders = true;
 }

@@ -29,12 +29,17 @@ struct GuardianLink {
 
 GuardianLink gLink;
 
-// The guardian keeps nothing of the program's but its socket: no terminal, no pipe of a
-// caller's that would stay open after the program, and a name of its own.
+// The guardian keeps nothing of the program's but its socket, as descriptor 3: no
+// terminal, no pipe of a caller's that would stay open after the program, and a name of
+// its own. The socket is moved above 2 first: where the program was started with its
+// standard descriptors closed, it may be one of them.
 void detachFromProgram(int socket) {
     char name[16];
     std::snprintf(name, sizeof name, "%s-guard", programName());
     prctl(PR_SET_NAME, name);
+    if (socket <= STDERR_FILENO) {
+        socket = fcntl(socket, F_DUPFD, STDERR_FILENO + 1);
+    }
     const int nothing = open("/dev/null", O_RDWR);
     for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         dup2(nothing, standard);

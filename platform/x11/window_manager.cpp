@@ -51,10 +51,12 @@ void paintWindowBlack(Display* display, Window window) {
     XFlush(display);
 }
 
-void placeWindow(Display* display, Window window, const MonitorArea& area) {
+void placeWindow(Display* display, Window window, const MonitorArea& area, bool raise) {
     XMoveResizeWindow(display, window, area.x, area.y, static_cast<unsigned>(area.width),
                       static_cast<unsigned>(area.height));
-    XRaiseWindow(display, window);
+    if (raise) {
+        XRaiseWindow(display, window);
+    }
     XFlush(display);
 }
 

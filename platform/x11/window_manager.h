@@ -14,9 +14,10 @@ bool windowManagerRuns(Display* display);
 // reaches it: black like the page, rather than whatever the screen held there.
 void paintWindowBlack(Display* display, Window window);
 
-// Moves and sizes the window to `area` and raises it, as a manager would for a
-// full-screen window or a new one; with no manager nobody else does.
-void placeWindow(Display* display, Window window, const MonitorArea& area);
+// Moves and sizes the window to `area`, as a manager would for a full-screen window or a
+// new one; with no manager nobody else does. Raises it only where asked: a window that is
+// coming to the front, not one the user is leaving for another.
+void placeWindow(Display* display, Window window, const MonitorArea& area, bool raise);
 
 // The root position of the window's centre.
 bool windowCentre(Display* display, Window window, int& x, int& y);

@@ -34,7 +34,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 // Runs in the forked child: only async-signal-safe calls until execve.
 [[noreturn]] void becomeChild(const char* path, char* const* arguments, char* const* environment,
                               const char* stdoutPath, const char* stderrPath, int inheritedFd,
-                              pid_t parent) {
+                              bool standardStreamsClosed, pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) {
         _exit(127);
@@ -51,6 +51,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     dup2(input, 0);
     dup2(output, 1);
     dup2(errors, 2);
+    if (standardStreamsClosed) {
+        close(0);
+        close(1);
+        close(2);
+    }
     if (inheritedFd >= 0) {
         fcntl(inheritedFd, F_SETFD, 0);
     }
@@ -76,7 +81,8 @@ pid_t startProcess(const Launch& launch) {
     }
     if (pid == 0) {
         becomeChild(arguments[0].c_str(), argumentPointers.data(), environmentPointers.data(),
-                    launch.stdoutPath.c_str(), launch.stderrPath.c_str(), launch.inheritedFd, parent);
+                    launch.stdoutPath.c_str(), launch.stderrPath.c_str(), launch.inheritedFd,
+                    launch.standardStreamsClosed, parent);
     }
     return pid;
 }

@@ -16,6 +16,7 @@ struct Launch {
     std::string stdoutPath;               // file that receives standard output
     std::string stderrPath;               // file that receives standard error
     int inheritedFd = -1;                 // one descriptor the child keeps open, or -1
+    bool standardStreamsClosed = false;   // the child starts with descriptors 0 to 2 closed
 };
 
 // Forks and executes. The child reads /dev/null, never dumps core, and dies with

@@ -1,6 +1,7 @@
 // Switched away from full screen, the picture is not refreshed and keys typed meanwhile
 // do not count; back in front, it refreshes again and a key ends the run. With and
-// without a window manager, to another window or to the desktop.
+// without a window manager, to another window or to the desktop. And with no window
+// manager, the window that took the focus stays above the full-screen picture.
 #include <X11/keysym.h>
 
 #include <thread>
@@ -80,5 +81,43 @@ INSTANTIATE_TEST_SUITE_P(
                     Setting{"BareDesktop", Desktop::Bare, Away::Desktop},
                     Setting{"OpenboxOtherWindow", Desktop::Openbox, Away::OtherWindow}),
     [](const testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
+
+// The root window's children, bottom to top: where `window` stands among them.
+int stackingIndex(Display* display, Window window) {
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int index = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            if (children[i] == window) {
+                index = static_cast<int>(i);
+            }
+        }
+        XFree(children);
+    }
+    return index;
+}
+
+class StackingTest : public DisctrailTest {};
+
+TEST_F(StackingTest, WithNoWindowManagerTheWindowGivenTheFocusStaysOnTop) {
+    ASSERT_NO_FATAL_FAILURE(startOnXvfb(1024, 768, Desktop::Bare));
+    const Window other = openOtherWindow(display.get(), 10, 10);
+    ASSERT_NE(other, 0u) << "the test's own window never became viewable";
+    XSetInputFocus(display.get(), other, RevertToPointerRoot, CurrentTime);
+    XSync(display.get(), False);
+    // Long enough for the program to hear of the focus and to act on it, several times over.
+    for (int look = 0; look < 10; ++look) {
+        std::this_thread::sleep_for(50ms);
+        ASSERT_GT(stackingIndex(display.get(), other), stackingIndex(display.get(), window.id))
+            << "the program's window was raised over the one given the focus, after " << (look + 1) * 50 << " ms";
+    }
+
+    activateWindow(display.get(), window.id);
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForProgramExit();
+    EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
+}
 
 } // namespace

@@ -215,6 +215,24 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MonitorModeTest, testing::ValuesIn(everyArrang
                          [](const testing::TestParamInfo<Arrangement>& info) { return describe(info.param); });
 
 // ---------------------------------------------------------------------------------
+// Started with standard input, output and error closed, as some launchers and services
+// start programs: the guardian still stands (no zombie), the monitor still switches, and
+// a key still ends the run with 0 and the mode back.
+
+TEST_F(MonitorTest, StartedWithItsStandardStreamsClosedItSwitchesAndGivesBack) {
+    ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Alone));
+    program = startDisctrail(server.displayName(), {}, -1, true);
+    ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow&) { return true; }, "shown"));
+    expectLayout(programLayout(), "full screen");
+    EXPECT_EQ(processesRunning(DISCTRAIL_PATH, program.marker).size(), 2u)
+        << "the run and its guardian, neither of them a zombie";
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForProgramExit();
+    EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
+    expectLayout(desktopLayout, "after the run");
+}
+
+// ---------------------------------------------------------------------------------
 // Two runs at once, on one monitor: the second takes the focus, so the first gives the
 // monitor back and the second switches it, never taking the first's 640x480 for the
 // desktop's mode. Whichever ends first, and even when the first is killed together with

@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
-                              const std::vector<std::string>& extraEnvironment, int inheritedFd) {
+                              const std::vector<std::string>& extraEnvironment, int inheritedFd,
+                              bool standardStreamsClosed) {
     static int runs = 0;
     Launch launch;
     launch.arguments = {DISCTRAIL_PATH};
@@ -26,6 +27,7 @@ RunningProgram startDisctrail(const std::optional<std::string>& displayName,
     launch.stdoutPath = makeTemporaryFile("disctrail-stdout");
     launch.stderrPath = makeTemporaryFile("disctrail-stderr");
     launch.inheritedFd = inheritedFd;
+    launch.standardStreamsClosed = standardStreamsClosed;
 
     RunningProgram program;
     program.stdoutPath = launch.stdoutPath;

@@ -34,9 +34,11 @@ struct RunningProgram {
 
 // Starts disctrail with DISPLAY set to `displayName`, or unset when there is none, and
 // the `extraEnvironment` entries ("NAME=value") in place of any of the same name; it
-// inherits `inheritedFd` open, as from a caller's pipe, where one is given.
+// inherits `inheritedFd` open, as from a caller's pipe, where one is given, and starts
+// with its standard streams closed where asked, as some launchers start programs.
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
-                              const std::vector<std::string>& extraEnvironment = {}, int inheritedFd = -1);
+                              const std::vector<std::string>& extraEnvironment = {}, int inheritedFd = -1,
+                              bool standardStreamsClosed = false);
 
 // What a program built with a sanitizer must be told for a test, beside the options the
 // tests run with. Programs built without one ignore it all.
