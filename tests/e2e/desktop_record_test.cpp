@@ -173,16 +173,6 @@ protected:
         XSync(x, False);
     }
 
-    bool recordStands() {
-        const Atom name = XInternAtom(display.get(), "_DISCTRAIL_DESKTOP_MODE", False);
-        int count = 0;
-        Atom* properties = XListProperties(display.get(), DefaultRootWindow(display.get()), &count);
-        const bool found = std::find(properties, properties + count, name) != properties + count;
-        if (properties != nullptr) {
-            XFree(properties);
-        }
-        return found;
-    }
 };
 
 TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
@@ -215,7 +205,7 @@ TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
     const Layout expected = row.endsSwitched ? withMode(desktop, "DUMMY0", 640, 480) : desktop;
     const LayoutWait wait = waitForLayout(display.get(), expected, 3000ms);
     EXPECT_TRUE(wait.reached) << "the monitors are " << describe(wait.seen) << ", not " << describe(expected);
-    EXPECT_FALSE(recordStands()) << "a record was left on the root window";
+    EXPECT_FALSE(modeRecordStands(display.get())) << "a record was left on the root window";
 }
 
 const RecordRow kRecordRows[] = {

@@ -74,6 +74,7 @@ protected:
         EXPECT_EQ(programErrors(), "") << "standard error after " << after;
     }
 
+
     Layout desktopLayout;
     Size screenBefore;
     RunningProgram second;
@@ -133,21 +134,10 @@ protected:
             expectLayout(switched ? programLayout() : desktopLayout, when);
             return;
         }
-        const std::optional<double> seen = pollUntil([&] { return hasModeRecord() == switched; }, kModeLimit);
+        const std::optional<double> seen = pollUntil([&] { return modeRecordStands(display.get()) == switched; }, kModeLimit);
         EXPECT_TRUE(seen) << when << ": the program's record of the desktop's mode is "
                           << (switched ? "missing" : "still there");
         EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << when;
-    }
-
-    bool hasModeRecord() {
-        const Atom record = XInternAtom(display.get(), "_DISCTRAIL_DESKTOP_MODE", False);
-        int count = 0;
-        Atom* properties = XListProperties(display.get(), DefaultRootWindow(display.get()), &count);
-        const bool found = std::find(properties, properties + count, record) != properties + count;
-        if (properties != nullptr) {
-            XFree(properties);
-        }
-        return found;
     }
 };
 
@@ -230,6 +220,38 @@ TEST_F(MonitorTest, StartedWithItsStandardStreamsClosedItSwitchesAndGivesBack) {
     const ExitResult result = waitForProgramExit();
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
     expectLayout(desktopLayout, "after the run");
+}
+
+// ---------------------------------------------------------------------------------
+// A monitor that refuses its own mode back: the run still ends with 0, and the record
+// stays, neither the run nor its guardian having given the mode back; the next run puts
+// it back before its own switch, and gives the monitor its mode at its end.
+
+TEST_F(MonitorTest, ARefusedRestoreLeavesTheRecordForTheNextRun) {
+    ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Alone));
+    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
+    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=restore"});
+    programEnvironment = environment;
+    ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    expectLayout(programLayout(), "full screen");
+    const std::string marker = program.marker;
+    typeChord(display.get(), {XK_a});
+    const ExitResult refused = waitForProgramExit();
+    EXPECT_TRUE(refused.exited && refused.status == 0) << refused.describe();
+    EXPECT_EQ(programErrors(), "");
+    // The guardian, which the seam refuses too, has tried and gone.
+    EXPECT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, marker).empty(); }, kEndLimit));
+    EXPECT_EQ(describe(readLayout(display.get())), describe(programLayout())) << "the mode refused back";
+    EXPECT_TRUE(modeRecordStands(display.get())) << "the record went with a mode that was never given back";
+
+    programEnvironment.clear();
+    ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    expectLayout(programLayout(), "the next run in full screen");
+    typeChord(display.get(), {XK_a});
+    const ExitResult next = waitForProgramExit();
+    EXPECT_TRUE(next.exited && next.status == 0) << next.describe();
+    expectLayout(desktopLayout, "after the next run");
+    EXPECT_FALSE(modeRecordStands(display.get()));
 }
 
 // ---------------------------------------------------------------------------------

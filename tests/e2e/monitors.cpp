@@ -117,3 +117,14 @@ Layout withMode(Layout layout, const std::string& output, int width, int height)
     }
     return layout;
 }
+
+bool modeRecordStands(Display* display) {
+    const Atom record = XInternAtom(display, "_DISCTRAIL_DESKTOP_MODE", False);
+    int count = 0;
+    Atom* properties = XListProperties(display, DefaultRootWindow(display), &count);
+    const bool found = std::find(properties, properties + count, record) != properties + count;
+    if (properties != nullptr) {
+        XFree(properties);
+    }
+    return found;
+}

@@ -49,5 +49,8 @@ struct LayoutWait {
 };
 LayoutWait waitForLayout(Display* display, const Layout& expected, std::chrono::milliseconds limit);
 
+// Whether the program's record of a desktop mode stands on the root window.
+bool modeRecordStands(Display* display);
+
 // The layout with `output` showing `width` x `height` from where it stands.
 Layout withMode(Layout layout, const std::string& output, int width, int height);

@@ -5,6 +5,8 @@
 //   "randr":  the same with a RandR request (a CRTC that does not exist);
 //   "mode":   every switch of a monitor to 640x480 refused by the server, as by a monitor
 //             that lists the mode but will not take it;
+//   "restore": every mode but 640x480 refused by the server, as a monitor might refuse its
+//             own mode back: the switch works, giving the monitor back does not;
 //   "teardown": as SDL is asked to destroy the window at the end, a core request on its
 //             connection that the server refuses, left unanswered: its error arrives while
 //             SDL closes the connection.
@@ -76,11 +78,10 @@ extern "C" Status XRRSetCrtcConfig(Display* display, XRRScreenResources* resourc
     using SetCrtcConfig = Status (*)(Display*, XRRScreenResources*, RRCrtc, Time, int, int, RRMode, Rotation,
                                      RROutput*, int);
     static const SetCrtcConfig setCrtcConfig = real<SetCrtcConfig>("XRRSetCrtcConfig");
-    if (provoking("mode")) {
-        for (int i = 0; i < resources->nmode; ++i) {
-            if (resources->modes[i].id == mode && resources->modes[i].width == 640 && resources->modes[i].height == 480) {
-                mode = kNoSuchResource;  // the server answers BadRRMode
-            }
+    for (int i = 0; i < resources->nmode; ++i) {
+        const bool page = resources->modes[i].width == 640 && resources->modes[i].height == 480;
+        if (resources->modes[i].id == mode && ((provoking("mode") && page) || (provoking("restore") && !page))) {
+            mode = kNoSuchResource;  // the server answers BadRRMode
         }
     }
     return setCrtcConfig(display, resources, crtc, timestamp, x, y, mode, rotation, outputs, noutputs);
