@@ -3,7 +3,8 @@
 # SDL's blit and memcpy, and the whole program (frame pace, lock, CPU, memory, start-up)
 # under Xvfb at a 640x480 window, at 640x480 and at 1920x1080 full screen, and as a
 # Wayland client of weston, full screen on a 1024x768 and a 1920x1080 output; and the
-# program's memory across two bursts of ten thousand keys.
+# program's memory across two bursts of ten thousand keys; and how often a pixel flashes,
+# by WCAG 2.3.1, over a thousand random palettes (the photosensitivity warning's figures).
 #   scripts/benchmarks.sh           full runs: five repetitions, 10 s program runs, three each
 #   scripts/benchmarks.sh --smoke   a few seconds in all, to show that each one runs and prints
 set -euo pipefail
@@ -14,7 +15,7 @@ smoke=false
 
 scripts/ensure-packages.sh benchmarks
 cmake --preset bench >/dev/null
-cmake --build build --target raster_bench convert_bench measure_display >/dev/null
+cmake --build build --target raster_bench convert_bench measure_display flash_rate >/dev/null
 
 if $smoke; then
   build/bench/raster_bench --benchmark_min_time=0.01
@@ -22,12 +23,14 @@ if $smoke; then
   build/bench/measure_display --seconds 2 --screen 1024x768 --window
   build/bench/measure_display --seconds 2 --wayland
   build/bench/measure_display --seconds 1 --key-burst
+  build/bench/flash_rate --palettes 10 --seconds 2
   exit 0
 fi
 
 aggregates=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 build/bench/raster_bench "${aggregates[@]}"
 build/bench/convert_bench "${aggregates[@]}"
+build/bench/flash_rate --palettes 1000 --seconds 20 --frame-rate 900
 for run in 1 2 3; do
   echo "--- run $run"
   build/bench/measure_display --seconds 10 --screen 1024x768 --window
