@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the program's icons, data/icons/hicolor/SIZE/apps/org.disctrail.Disctrail.png at
+# Makes the program's icons, data/icons/hicolor/SIZE/apps/org.disctrail.disctrail.png at
 # 48, 64, 128 and 256 pixels: disctrail after three seconds full screen on a 640x480
 # screen of its own (a private Xvfb server, stopped again afterwards), the square in the
 # middle of the picture scaled down, all four from one look at the screen. Each run draws
@@ -32,7 +32,7 @@ outputs=()
 for size in 48 64 128 256; do
   directory="data/icons/hicolor/${size}x${size}/apps"
   mkdir -p "$directory"
-  outputs+=("$size:$directory/org.disctrail.Disctrail.png")
+  outputs+=("$size:$directory/org.disctrail.disctrail.png")
 done
 DISPLAY=$display build/screenshot "${outputs[@]}"
 echo "wrote ${outputs[*]#*:}"
