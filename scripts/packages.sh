@@ -24,6 +24,11 @@ packages_screenshot=("${packages_run[@]}" xvfb libpng-dev)
 packages_fuzz=("${packages_run[@]}" clang libclang-rt-14-dev)
 # scripts/test-toolchain.sh clang: the unit tests built with clang.
 packages_clang=("${packages_run[@]}" "${packages_unit_tests[@]}" clang)
+# scripts/package.sh: the program's build, and Debian's packaging tools.
+packages_package=("${packages_run[@]}" build-essential dpkg-dev debhelper)
+# scripts/test-package.sh: the package built, installed, checked by Debian's validators and
+# run under Xvfb by the soak driver of the test build, then removed.
+packages_package_check=("${packages_package[@]}" "${packages_test[@]}" lintian desktop-file-utils appstream)
 # scripts/test-toolchain.sh aarch64: the cross compiler, qemu, and the arm64 builds of the libraries.
 packages_aarch64=(cmake ninja-build g++-aarch64-linux-gnu qemu-user
                   libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
@@ -50,6 +55,12 @@ declare -A package_provides=(
   [libxres-dev]="the X Resource extension's development files (libXRes)"
   [libxfixes-dev]="the X XFixes extension's development files (libXfixes)"
   [valgrind]="Valgrind"
+  [build-essential]="the C and C++ toolchain a Debian package build expects"
+  [dpkg-dev]="dpkg-buildpackage"
+  [debhelper]="debhelper (dh), Debian's packaging helper"
+  [lintian]="lintian, Debian's package checker"
+  [desktop-file-utils]="desktop-file-validate"
+  [appstream]="appstreamcli"
   [libbenchmark-dev]="Google Benchmark"
   [libpng-dev]="libpng development files"
   [clang]="clang 14"
