@@ -50,7 +50,10 @@ for package in "${missing[@]}"; do
   fi
 done
 
-command=(apt-get install -y --no-install-recommends "${missing[@]}")
+# Another install (a desktop's automatic updates, a second build) may hold dpkg's lock:
+# wait for it rather than fail.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+command=(apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}")
 if [ "$(id -u)" -eq 0 ]; then
   run=()
 elif command -v sudo >/dev/null 2>&1; then
@@ -73,6 +76,6 @@ done
 echo "Installing ${missing[*]} from Debian's archive..."
 # An install can fail on a stale package list; refresh it once and try again.
 if [ ${#architectures[@]} -gt 0 ] || ! "${run[@]}" "${command[@]}" >/dev/null 2>&1; then
-  "${run[@]}" apt-get update -q >/dev/null
+  "${run[@]}" apt-get "${lock_wait[@]}" update -q >/dev/null
   "${run[@]}" "${command[@]}" >/dev/null
 fi
