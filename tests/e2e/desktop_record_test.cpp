@@ -203,7 +203,7 @@ TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
     EXPECT_EQ(programErrors(), "");
     const Layout expected = row.endsSwitched ? withMode(desktop, "DUMMY0", 640, 480) : desktop;
-    const LayoutWait wait = waitForLayout(display.get(), expected, 3000ms);
+    const LayoutWait wait = waitForLayout(display.get(), expected, kEndLimit);
     EXPECT_TRUE(wait.reached) << "the monitors are " << describe(wait.seen) << ", not " << describe(expected);
     EXPECT_FALSE(modeRecordStands(display.get())) << "a record was left on the root window";
 }

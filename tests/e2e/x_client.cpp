@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "child_process.h"
+
 namespace {
 
 int ignoreError(Display*, XErrorEvent*) { return 0; }
@@ -249,12 +251,15 @@ Window openOtherWindow(Display* display, int x, int y) {
     XSelectInput(display, other, StructureNotifyMask);
     XMapRaised(display, other);
     XSync(display, False);
-    for (int tries = 0; tries < 200; ++tries) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, other, &attributes) && attributes.map_state == IsViewable) {
-            return other;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Generous, for a window manager on a busy machine; a viewable window ends the wait.
+    const std::optional<double> viewable = pollUntil(
+        [&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, other, &attributes) && attributes.map_state == IsViewable;
+        },
+        std::chrono::milliseconds(20000));
+    if (viewable) {
+        return other;
     }
     XDestroyWindow(display, other);
     XSync(display, False);
