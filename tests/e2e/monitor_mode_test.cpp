@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char kProgramOutput[] = "DUMMY0";
-constexpr std::chrono::milliseconds kModeLimit = 3000ms;
 
 class MonitorTest : public DisctrailTest {
 protected:
@@ -58,7 +57,7 @@ protected:
 
     // Polls until the monitors are as expected; fails naming `when` otherwise.
     LayoutWait expectLayout(const Layout& expected, const std::string& when) {
-        const LayoutWait wait = waitForLayout(display.get(), expected, kModeLimit);
+        const LayoutWait wait = waitForLayout(display.get(), expected, kEndLimit);
         EXPECT_TRUE(wait.reached) << when << ": the monitors are " << describe(wait.seen) << ", not "
                                   << describe(expected);
         return wait;
@@ -134,7 +133,7 @@ protected:
             expectLayout(switched ? programLayout() : desktopLayout, when);
             return;
         }
-        const std::optional<double> seen = pollUntil([&] { return modeRecordStands(display.get()) == switched; }, kModeLimit);
+        const std::optional<double> seen = pollUntil([&] { return modeRecordStands(display.get()) == switched; }, kEndLimit);
         EXPECT_TRUE(seen) << when << ": the program's record of the desktop's mode is "
                           << (switched ? "missing" : "still there");
         EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << when;
@@ -351,30 +350,54 @@ INSTANTIATE_TEST_SUITE_P(Orders, TwoRunsTest,
 // ---------------------------------------------------------------------------------
 // The guardian slow to reach the server: the program switches only once the guardian
 // has its lease, so a run killed right after the switch still gets its monitor back;
-// and a guardian later than the program waits means no switch at all.
+// and a guardian that comes only after the program has stopped waiting for it means no
+// switch at all, then or later.
 
 struct Race {
     const char* name;
-    int guardianDelayMs;
-    int signal;  // 0: the run ends with a key
+    const char* guardianDelay;  // DELAY_GUARDIAN: milliseconds into the program's wait, or "after" it
+    int signal;                 // 0: the run ends with a key
 };
 
 void PrintTo(const Race& race, std::ostream* out) { *out << race.name; }
 
-class GuardianRaceTest : public MonitorTest, public testing::WithParamInterface<Race> {};
+class GuardianRaceTest : public MonitorTest, public testing::WithParamInterface<Race> {
+protected:
+    void TearDown() override {
+        MonitorTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(marks, ignored);
+    }
+
+    std::string marks = makeTemporaryDirectory("disctrail-guardian-marks");
+};
 
 TEST_P(GuardianRaceTest, AMonitorIsSwitchedOnlyUnderTheGuardiansLease) {
     const Race& race = GetParam();
     ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Right));
     std::vector<std::string> environment = sanitizerEnvironment({.preload = true, .kernelSignals = true});
     environment.insert(environment.end(), {"LD_PRELOAD=" DELAY_GUARDIAN_PATH,
-                                           "DELAY_GUARDIAN_MS=" + std::to_string(race.guardianDelayMs)});
+                                           std::string("DELAY_GUARDIAN=") + race.guardianDelay,
+                                           "DELAY_GUARDIAN_MARKS=" + marks});
     program = startDisctrail(server.displayName(), environment);
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow&) { return true; }, "shown"));
 
     if (race.signal == 0) {
-        // Longer than the program waits for the guardian: the monitor stays as it is.
-        std::this_thread::sleep_for(std::chrono::milliseconds(race.guardianDelayMs));
+        // The program gives up waiting; only then does the guardian reach the server and
+        // its lease stand. Full screen again after that is a new chance to switch, which
+        // the program must not take under a lease it no longer waits for.
+        ASSERT_TRUE(pollUntil([&] { return std::filesystem::exists(marks + "/gave-up"); }, kEndLimit))
+            << "the program never stopped waiting for its guardian";
+        ASSERT_TRUE(pollUntil([&] { return leaseStands(display.get()); }, kEndLimit))
+            << "the guardian's lease never stood on the server";
+        // Full screen stands at the monitor's top; the window, centred below it.
+        for (const bool windowed : {true, false}) {
+            typeChord(display.get(), {XK_Alt_L, XK_Return});
+            ASSERT_NO_FATAL_FAILURE(
+                waitForWindow([&](const ProgramWindow& found) { return (found.y > 0) == windowed; },
+                              windowed ? "a centred window" : "full screen again", kEndLimit));
+        }
+        expectRunsOn("full screen again, the lease standing");
         EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << "with no lease in time";
         typeChord(display.get(), {XK_a});
         expectCleanEnd("a key");
@@ -392,8 +415,9 @@ TEST_P(GuardianRaceTest, AMonitorIsSwitchedOnlyUnderTheGuardiansLease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, GuardianRaceTest,
-                         testing::Values(Race{"SIGKILL300msLate", 300, SIGKILL}, Race{"SIGSEGV300msLate", 300, SIGSEGV},
-                                         Race{"GuardianTooLate", 3000, 0}),
+                         testing::Values(Race{"SIGKILL300msLate", "300", SIGKILL},
+                                         Race{"SIGSEGV300msLate", "300", SIGSEGV},
+                                         Race{"GuardianTooLate", "after", 0}),
                          [](const testing::TestParamInfo<Race>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------

@@ -10,13 +10,17 @@
 //   "teardown": as SDL is asked to destroy the window at the end, a core request on its
 //             connection that the server refuses, left unanswered: its error arrives while
 //             SDL closes the connection.
-// Everything else goes to the real SDL and Xrandr.
+// Each refusal of a mode is noted as a line in the file PROVOKE_X_ERROR_LOG names, where
+// one is named. Everything else goes to the real SDL and Xrandr.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +37,17 @@ bool provoking(const char* what) {
 }
 
 constexpr XID kNoSuchResource = 0x1fffffff;
+
+void noteRefusal(const XRRModeInfo& mode) {
+    const char* path = std::getenv("PROVOKE_X_ERROR_LOG");
+    const int log = path != nullptr ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+    if (log >= 0) {
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "refused %ux%u\n", mode.width, mode.height);
+        [[maybe_unused]] const ssize_t written = write(log, line, static_cast<std::size_t>(length));
+        close(log);
+    }
+}
 
 } // namespace
 
@@ -81,6 +96,7 @@ extern "C" Status XRRSetCrtcConfig(Display* display, XRRScreenResources* resourc
     for (int i = 0; i < resources->nmode; ++i) {
         const bool page = resources->modes[i].width == 640 && resources->modes[i].height == 480;
         if (resources->modes[i].id == mode && ((provoking("mode") && page) || (provoking("restore") && !page))) {
+            noteRefusal(resources->modes[i]);
             mode = kNoSuchResource;  // the server answers BadRRMode
         }
     }

@@ -4,6 +4,8 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "program_fixture.h"
 
 namespace {
@@ -68,11 +70,22 @@ TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     display = connectTo(server.displayName());
     ASSERT_TRUE(display);
     const std::optional<Size> desktop = monitorMode(display.get());
+    const RemovedAtEnd refusalLog{makeTemporaryFile("disctrail-refused-modes")};
+    const std::string& refusals = refusalLog.path;
     std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
-    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=mode"});
+    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=mode",
+                                           "PROVOKE_X_ERROR_LOG=" + refusals});
     program = startDisctrail(server.displayName(), environment);
+    // Each time the picture comes to the front in full screen, the switch is asked for and
+    // refused: the run goes on, full screen on the monitor as it is.
+    const auto refusedSwitches = [&] {
+        const std::string refused = readFile(refusals);
+        return std::count(refused.begin(), refused.end(), '\n');
+    };
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 1024; },
                                           "full screen on the monitor as it is"));
+    EXPECT_TRUE(pollUntil([&] { return refusedSwitches() == 1; }, kEndLimit))
+        << "switches refused: " << refusedSwitches() << ", not 1";
     // Asked again on the way back from a window: refused again, survived again.
     typeChord(display.get(), {XK_Alt_L, XK_Return});
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 640; }, "a window",
@@ -80,6 +93,10 @@ TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     typeChord(display.get(), {XK_Alt_L, XK_Return});
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 1024; },
                                           "full screen again", kEndLimit));
+    EXPECT_TRUE(pollUntil([&] { return refusedSwitches() == 2; }, kEndLimit))
+        << "switches refused: " << refusedSwitches() << ", not 2";
+    expectRunsOn("two refused switches");
+    EXPECT_EQ(readFile(refusals), "refused 640x480\nrefused 640x480\n");
     EXPECT_EQ(describeMode(monitorMode(display.get())), describeMode(desktop));
 
     typeChord(display.get(), {XK_a});
