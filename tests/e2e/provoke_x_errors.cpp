@@ -10,6 +10,9 @@
 //   "teardown": as SDL is asked to destroy the window at the end, a core request on its
 //             connection that the server refuses, left unanswered: its error arrives while
 //             SDL closes the connection.
+//   "closing": as the program closes the first connection of its own that it opened with
+//             its error handler in (the one that asks what SDL must be told), a core
+//             request on it that the server refuses, left unanswered.
 // Each refusal of a mode is noted as a line in the file PROVOKE_X_ERROR_LOG names, where
 // one is named. Everything else goes to the real SDL and Xrandr.
 #include <SDL2/SDL.h>
@@ -49,6 +52,24 @@ void noteRefusal(const XRRModeInfo& mode) {
     }
 }
 
+// Whether the process has an error handler of its own, not Xlib's default.
+bool handlesXErrors() {
+    const XErrorHandler own = XSetErrorHandler(nullptr);
+    const XErrorHandler xlibs = XSetErrorHandler(own);
+    return own != xlibs;
+}
+
+bool isGuardian() {
+    char name[32] = {};
+    const int file = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    const ssize_t length = read(file, name, sizeof name - 1);
+    close(file);
+    return length > 0 && std::strstr(name, "-guard") != nullptr;
+}
+
 } // namespace
 
 extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
@@ -74,6 +95,17 @@ extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, 
         XSync(display, False);
     }
     return window;
+}
+
+extern "C" int XCloseDisplay(Display* display) {
+    using CloseDisplay = int (*)(Display*);
+    static const CloseDisplay closeDisplay = real<CloseDisplay>("XCloseDisplay");
+    static bool provoked = false;
+    if (provoking("closing") && !provoked && handlesXErrors() && !isGuardian()) {
+        provoked = true;
+        XMapWindow(display, kNoSuchResource);
+    }
+    return closeDisplay(display);
 }
 
 extern "C" void SDL_DestroyWindow(SDL_Window* window) {

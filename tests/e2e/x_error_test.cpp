@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "program_fixture.h"
+#include "platform/x11/errors.h"
 
 namespace {
 
@@ -40,7 +41,10 @@ TEST_P(XErrorTest, EndsWithOneLineNamingTheRequestAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, XErrorTest,
                          testing::Values(Provoked{"Core", "core", "X_MapWindow"},
-                                         Provoked{"RandR", "randr", "RANDR RRGetCrtcInfo"}),
+                                         Provoked{"RandR", "randr", "RANDR RRGetCrtcInfo"},
+                                         // As the connection the program opens before SDL's
+                                         // closes: told by its numbers, the connection gone.
+                                         Provoked{"AsAShortConnectionCloses", "closing", "request 8.0: error 3"}),
                          [](const testing::TestParamInfo<Provoked>& info) { return std::string(info.param.name); });
 
 // A request refused in the last moments, its error arriving as SDL closes its connection:
@@ -59,6 +63,23 @@ TEST_F(DisctrailTest, AnErrorAtTheEndIsNamedOnceBeforeTheConnectionCloses) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_TRUE(errors.starts_with("disctrail: the X server refused a request: X_MapWindow")) << errors;
     note(errors.substr(0, errors.size() - 1));
+}
+
+// The program's own handling of X errors, in this process: a check opened inside another
+// ends with its own stop, and the outer one goes on taking the errors of its requests.
+TEST_F(DisctrailTest, ErrorChecksNest) {
+    server = startXvfb(640, 480);
+    display = connectTo(server.displayName());
+    ASSERT_TRUE(display);
+    handleXErrors();
+    Display* x = display.get();
+    expectXErrors(x);
+    expectXErrors(x);
+    stopExpectingXErrors(x);
+    const unsigned long from = nextXRequest(x);
+    XMapWindow(x, 0x1fffffff);  // no such window
+    EXPECT_EQ(xErrorSince(x, from), BadWindow) << "the outer check did not take its request's error";
+    stopExpectingXErrors(x);
 }
 
 TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
