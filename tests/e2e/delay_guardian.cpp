@@ -1,9 +1,12 @@
 // Loaded with LD_PRELOAD into the program under test: its mode guardian reaches the X
 // server late, as on a loaded machine, timed against the program's own wait for its lease
-// rather than against the clock. DELAY_GUARDIAN says how late:
-//   "MS"     MS milliseconds after the program has begun to wait, as a guardian that is
-//            slow but in time;
-//   "after"  only once the program has stopped waiting, as one that comes too late.
+// rather than against the clock; or it ends early. DELAY_GUARDIAN says which:
+//   "MS"          MS milliseconds after the program has begun to wait, as a guardian that
+//                 is slow but in time;
+//   "after"       only once the program has stopped waiting, as one that comes too late;
+//   "gone"        never: it ends before it reaches the server;
+//   "gone-later"  it sends its lease and ends, and the program takes the lease only once
+//                 the guardian's end shows, as a program slower than its guardian's end.
 // The program's side notes its wait in files in the directory DELAY_GUARDIAN_MARKS:
 // "waiting" as it begins, "gave-up" where the wait ran out with no lease. The guardian is
 // known by its process name; the program itself, and everything else, goes straight to
@@ -42,6 +45,11 @@ bool isGuardian() {
     const ssize_t length = read(file, name, sizeof name - 1);
     close(file);
     return length > 0 && std::strstr(name, "-guard") != nullptr;
+}
+
+bool chosen(const char* delay) {
+    const char* chosenDelay = std::getenv("DELAY_GUARDIAN");
+    return chosenDelay != nullptr && std::strcmp(chosenDelay, delay) == 0;
 }
 
 std::string markPath(const char* mark) {
@@ -91,13 +99,39 @@ extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
     return ready;
 }
 
+extern "C" ssize_t recv(int fd, void* buffer, size_t size, int flags) {
+    using Receive = ssize_t (*)(int, void*, size_t, int);
+    static const Receive realReceive = real<Receive>("recv");
+    const ssize_t got = realReceive(fd, buffer, size, flags);
+    if (got > 0 && chosen("gone-later") && !isGuardian() && toGuardian(fd)) {
+        pollfd end{fd, POLLIN, 0};
+        poll(&end, 1, -1);
+    }
+    return got;
+}
+
+extern "C" ssize_t send(int fd, const void* buffer, size_t size, int flags) {
+    using Send = ssize_t (*)(int, const void*, size_t, int);
+    static const Send realSend = real<Send>("send");
+    const ssize_t sent = realSend(fd, buffer, size, flags);
+    if (chosen("gone-later") && isGuardian()) {
+        _exit(0);
+    }
+    return sent;
+}
+
 extern "C" Display* XOpenDisplay(const char* name) {
     using OpenDisplay = Display* (*)(const char*);
     static const OpenDisplay openDisplay = real<OpenDisplay>("XOpenDisplay");
     const char* delay = std::getenv("DELAY_GUARDIAN");
     if (delay != nullptr && isGuardian()) {
-        waitForMark("waiting");
-        if (std::strcmp(delay, "after") == 0) {
+        if (chosen("gone")) {
+            _exit(0);
+        }
+        if (!chosen("gone-later")) {
+            waitForMark("waiting");
+        }
+        if (chosen("after")) {
             waitForMark("gave-up");
         } else {
             usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);

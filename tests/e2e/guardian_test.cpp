@@ -108,7 +108,17 @@ TEST_P(GuardianTest, RunsOnlyWithRandrAndKeepsNothingOfTheProgramsButItsSocket) 
     }
     ASSERT_EQ(guardians.size(), 1u);
     const pid_t guardian = guardians.front();
-    EXPECT_EQ(commandName(guardian), "disctrail-guard");
+    // A name of its own, which killing the program by its name does not match; and no
+    // child of the program's, in a session and process group of its own, which nothing
+    // sent to the run's group reaches.
+    EXPECT_EQ(commandName(guardian), "mode-guardian");
+    const ProcessIds guardianIds = processIds(guardian);
+    const ProcessIds programIds = processIds(program.pid);
+    EXPECT_NE(guardianIds.parent, program.pid);
+    EXPECT_NE(guardianIds.group, programIds.group);
+    EXPECT_NE(guardianIds.session, programIds.session);
+    EXPECT_EQ(guardianIds.group, guardianIds.session) << "the guardian's group is its session's first";
+    EXPECT_NE(guardianIds.session, guardian) << "the guardian leads its session, and a terminal could be its";
     bool programHasPipe = false;
     for (const auto& [fd, what] : descriptorsOf(program.pid)) {
         programHasPipe = programHasPipe || what == pipeName;

@@ -28,6 +28,9 @@ RunningProgram startDisctrail(const std::optional<std::string>& displayName,
     launch.stderrPath = makeTemporaryFile("disctrail-stderr");
     launch.inheritedFd = inheritedFd;
     launch.standardStreamsClosed = standardStreamsClosed;
+    // As a shell starts a job: signals to the run's group reach the run and whatever stays
+    // in its group, and never the test.
+    launch.ownProcessGroup = true;
 
     RunningProgram program;
     program.stdoutPath = launch.stdoutPath;

@@ -36,10 +36,11 @@ struct RunningProgram {
     std::string marker;
 };
 
-// Starts disctrail with DISPLAY set to `displayName`, or unset when there is none, and
-// the `extraEnvironment` entries ("NAME=value") in place of any of the same name; it
-// inherits `inheritedFd` open, as from a caller's pipe, where one is given, and starts
-// with its standard streams closed where asked, as some launchers start programs.
+// Starts disctrail, in a process group of its own whose ID is its PID, with DISPLAY set
+// to `displayName`, or unset when there is none, and the `extraEnvironment` entries
+// ("NAME=value") in place of any of the same name; it inherits `inheritedFd` open, as
+// from a caller's pipe, where one is given, and starts with its standard streams closed
+// where asked, as some launchers start programs.
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
                               const std::vector<std::string>& extraEnvironment = {}, int inheritedFd = -1,
                               bool standardStreamsClosed = false);
