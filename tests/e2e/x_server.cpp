@@ -201,14 +201,10 @@ bool managesScreen(const std::string& displayName) {
 
 } // namespace
 
-WindowManager startOpenbox(const XServer& server, const std::string& configuration) {
+WindowManager startOpenbox(const XServer& server) {
     WindowManager manager;
     manager.homeDirectory = makeTemporaryDirectory("disctrail-openbox-home");
     manager.logPath = manager.homeDirectory + "/openbox.log";
-    if (!configuration.empty()) {
-        std::filesystem::create_directories(manager.homeDirectory + "/.config/openbox");
-        std::ofstream(manager.homeDirectory + "/.config/openbox/rc.xml") << configuration;
-    }
 
     Launch launch;
     launch.arguments = {OPENBOX_PATH};

@@ -41,9 +41,8 @@ struct WindowManager {
 
 // Starts Openbox on the server and waits until it manages the screen: it has set
 // _NET_SUPPORTING_WM_CHECK on the root window, and frames and shows a new window.
-// Throws with its log otherwise. A `configuration` given is its rc.xml, in place of the
-// stock one.
-WindowManager startOpenbox(const XServer& server, const std::string& configuration = "");
+// Throws with its log otherwise.
+WindowManager startOpenbox(const XServer& server);
 void stopWindowManager(WindowManager& manager);
 
 // A display number on which no server listens now: neither its socket nor its lock
