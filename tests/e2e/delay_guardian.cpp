@@ -26,6 +26,8 @@
 #include <cstring>
 #include <string>
 
+#include "preloaded_into.h"
+
 namespace {
 
 template <typename Function>
@@ -36,16 +38,6 @@ Function real(const char* name) {
 // The program's process, noted as the library loads, before the guardian is forked from it.
 pid_t gProgram = getpid();
 
-bool isGuardian() {
-    char name[32] = {};
-    const int file = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return false;
-    }
-    const ssize_t length = read(file, name, sizeof name - 1);
-    close(file);
-    return length > 0 && std::strstr(name, "-guard") != nullptr;
-}
 
 bool chosen(const char* delay) {
     const char* chosenDelay = std::getenv("DELAY_GUARDIAN");
@@ -88,7 +80,7 @@ bool toGuardian(int fd) {
 extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
     using Poll = int (*)(pollfd*, nfds_t, int);
     static const Poll realPoll = real<Poll>("poll");
-    const bool leaseWait = count == 1 && timeout > 0 && toGuardian(fds[0].fd) && !isGuardian();
+    const bool leaseWait = count == 1 && timeout > 0 && toGuardian(fds[0].fd) && !inModeGuardian();
     if (leaseWait) {
         leaveMark("waiting");
     }
@@ -103,7 +95,7 @@ extern "C" ssize_t recv(int fd, void* buffer, size_t size, int flags) {
     using Receive = ssize_t (*)(int, void*, size_t, int);
     static const Receive realReceive = real<Receive>("recv");
     const ssize_t got = realReceive(fd, buffer, size, flags);
-    if (got > 0 && chosen("gone-later") && !isGuardian() && toGuardian(fd)) {
+    if (got > 0 && chosen("gone-later") && !inModeGuardian() && toGuardian(fd)) {
         pollfd end{fd, POLLIN, 0};
         poll(&end, 1, -1);
     }
@@ -114,7 +106,7 @@ extern "C" ssize_t send(int fd, const void* buffer, size_t size, int flags) {
     using Send = ssize_t (*)(int, const void*, size_t, int);
     static const Send realSend = real<Send>("send");
     const ssize_t sent = realSend(fd, buffer, size, flags);
-    if (chosen("gone-later") && isGuardian()) {
+    if (chosen("gone-later") && inModeGuardian()) {
         _exit(0);
     }
     return sent;
@@ -124,7 +116,7 @@ extern "C" Display* XOpenDisplay(const char* name) {
     using OpenDisplay = Display* (*)(const char*);
     static const OpenDisplay openDisplay = real<OpenDisplay>("XOpenDisplay");
     const char* delay = std::getenv("DELAY_GUARDIAN");
-    if (delay != nullptr && isGuardian()) {
+    if (delay != nullptr && inModeGuardian()) {
         if (chosen("gone")) {
             _exit(0);
         }

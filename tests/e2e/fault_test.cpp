@@ -112,24 +112,11 @@ TEST_P(RefusedFullScreenTest, ShowsACentredWindowTitledDisctrailInstead) {
     EXPECT_TRUE(offsetX >= 0 && offsetX <= slack && offsetY >= 0 && offsetY <= slack)
         << "the window is at (" << window.x << "," << window.y << "), the centred place is (192,144)";
 
-    // Once the screen has been redrawn around it, the wallpaper shows there, and the
-    // animation in the window.
     const Rect area{window.x, window.y, window.width, window.height};
-    const long around = 1024L * 768 - 640L * 480;
-    Screenshot screen;
-    long wallpaper = 0;
-    PixelCounts counts;
-    const std::optional<double> shownAsWindow = pollUntil(
-        [&] {
-            screen = takeScreenshot(display.get());
-            wallpaper = countOutside(screen, area, kWallpaper);
-            counts = countPixels(takeScreenshotOf(display.get(), area), {0, 0, area.width, area.height});
-            return wallpaper >= around * 8 / 10 && counts.nonBlackInside >= 1000;
-        },
-        kEndLimit);
-    EXPECT_TRUE(shownAsWindow) << wallpaper << " pixels of wallpaper among the " << around
-                               << " around the window (fewer: it is no window but full screen), and "
-                               << counts.nonBlackInside << " non-black pixels in it";
+    const SeenAsWindow seen = expectShownAsWindow(area);
+    const Screenshot& screen = seen.screen;
+    const long wallpaper = seen.wallpaper;
+    const PixelCounts& counts = seen.inside;
     EXPECT_EQ(counts.undisplayable, 0) << "pixels with a channel outside the 64 levels, e.g. "
                                        << describe(counts.firstUndisplayable);
     const Screenshot first = takeScreenshotOf(display.get(), area);

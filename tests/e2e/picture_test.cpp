@@ -138,23 +138,10 @@ TEST_P(WindowTest, AltEnterShowsA640x480WindowTitledDisctrail) {
     const Rect area{window.x, window.y, window.width, window.height};
     ASSERT_TRUE(area.left >= 0 && area.top >= 0 && area.left + area.width <= 1024 && area.top + area.height <= 768)
         << "the window at " << describe(area) << " is not wholly on the screen";
-    const long around = 1024L * 768 - 640L * 480;
-    Screenshot after;
-    long wallpaper = 0;
-    PixelCounts counts;
-    const std::optional<double> shownAsWindow = pollUntil(
-        [&] {
-            after = takeScreenshot(display.get());
-            wallpaper = countOutside(after, area, kWallpaper);
-            const Screenshot picture = takeScreenshotOf(display.get(), area);
-            counts = countPixels(picture, {0, 0, area.width, area.height});
-            // A window manager's frame covers some of the wallpaper.
-            return wallpaper >= around * 8 / 10 && counts.nonBlackInside >= 1000;
-        },
-        kEndLimit);
-    EXPECT_TRUE(shownAsWindow) << wallpaper << " pixels of wallpaper among the " << around
-                               << " around the window at " << describe(area) << ", and " << counts.nonBlackInside
-                               << " non-black pixels in it";
+    const SeenAsWindow seen = expectShownAsWindow(area);
+    const Screenshot& after = seen.screen;
+    const long wallpaper = seen.wallpaper;
+    const PixelCounts& counts = seen.inside;
     EXPECT_EQ(counts.undisplayable, 0) << "pixels with a channel outside the 64 levels, e.g. "
                                        << describe(counts.firstUndisplayable);
 

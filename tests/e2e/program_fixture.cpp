@@ -229,6 +229,23 @@ Screenshot DisctrailTest::lookAtPicture() {
     return takeScreenshotOf(display.get(), {left, top, right - left, bottom - top});
 }
 
+DisctrailTest::SeenAsWindow DisctrailTest::expectShownAsWindow(const Rect& area) {
+    const long around = 1024L * 768 - static_cast<long>(area.width) * area.height;
+    SeenAsWindow seen;
+    const std::optional<double> shown = pollUntil(
+        [&] {
+            seen.screen = takeScreenshot(display.get());
+            seen.wallpaper = countOutside(seen.screen, area, kWallpaper);
+            seen.inside = countPixels(takeScreenshotOf(display.get(), area), {0, 0, area.width, area.height});
+            return seen.wallpaper >= around * 8 / 10 && seen.inside.nonBlackInside >= 1000;
+        },
+        kEndLimit);
+    EXPECT_TRUE(shown) << seen.wallpaper << " pixels of wallpaper among the " << around << " around the window at "
+                       << describe(area) << " (fewer: it is no window but full screen), and "
+                       << seen.inside.nonBlackInside << " non-black pixels in it";
+    return seen;
+}
+
 void DisctrailTest::expectRunsOn(const std::string& after, int changes) {
     Screenshot last = lookAtPicture();
     int seen = 0;

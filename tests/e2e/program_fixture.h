@@ -113,6 +113,16 @@ protected:
     // What shows of the program's picture now: its window's part of the screen, or weston's
     // output; empty while the program has no window.
     Screenshot lookAtPicture();
+
+    // Waits until the program's window at `area` shows as a window on the test's 1024x768
+    // screen: the wallpaper around it once the screen has been redrawn there (all but what
+    // a window manager's frame covers), and the animation in it; fails otherwise.
+    struct SeenAsWindow {
+        Screenshot screen;  // the whole screen, as last seen
+        long wallpaper = 0; // wallpaper pixels around the window
+        PixelCounts inside; // of the window's own pixels
+    };
+    SeenAsWindow expectShownAsWindow(const Rect& area);
     // After the program's end, within kEndLimit: no process of the run is left but
     // zombies (the mode guardian included), no window of `endedPid` is left on the
     // server, and the server has `clientsBefore` clients again, when that is known.

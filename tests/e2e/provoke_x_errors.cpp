@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "preloaded_into.h"
+
 namespace {
 
 template <typename Function>
@@ -59,16 +61,6 @@ bool handlesXErrors() {
     return own != xlibs;
 }
 
-bool isGuardian() {
-    char name[32] = {};
-    const int file = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return false;
-    }
-    const ssize_t length = read(file, name, sizeof name - 1);
-    close(file);
-    return length > 0 && std::strstr(name, "-guard") != nullptr;
-}
 
 } // namespace
 
@@ -101,7 +93,7 @@ extern "C" int XCloseDisplay(Display* display) {
     using CloseDisplay = int (*)(Display*);
     static const CloseDisplay closeDisplay = real<CloseDisplay>("XCloseDisplay");
     static bool provoked = false;
-    if (provoking("closing") && !provoked && handlesXErrors() && !isGuardian()) {
+    if (provoking("closing") && !provoked && handlesXErrors() && !inModeGuardian()) {
         provoked = true;
         XMapWindow(display, kNoSuchResource);
     }
