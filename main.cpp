@@ -1,19 +1,11 @@
-// disctrail: what the process sets up around the demonstration, in order. The display
-// itself, and everything it takes, the demonstration's driver opens and closes.
+// disctrail: the process's life cycle in order. What the system needs set up first, the
+// system's own start does; the display itself, and everything it takes, the
+// demonstration's driver opens and closes.
 #include "demo/driver.h"
-#include "platform/process/close_signals.h"
-#include "platform/process/standard_streams.h"
-#include "platform/x11/mode_guardian.h"
+#include "platform/process/process_start.h"
 
 int main() {
-    // Before anything opens a descriptor: where a launcher closed standard input, output or
-    // error, the next descriptor opened would take its number.
-    openStandardStreams();
-    // Then, so that a request to close made while the program starts is kept.
-    watchCloseSignals();
-    // Before any thread or X connection: gives a switched monitor back however the run
-    // ends. It needs no taking down: it leaves when this process does.
-    startModeGuardian();
+    startProcess();
     // Opens the display, runs frames until a key, closes the display and exits with
     // status 0.
     runDemo();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <set>
 
@@ -98,14 +98,17 @@ TEST(Clock, ReadingsConvertCountsToSeconds) {
     EXPECT_EQ(secondsFromMilliseconds(static_cast<std::uint32_t>(4294967296ULL + 5)), 5 * 0.001);
 }
 
-TEST(Clock, FollowsTheMonotonicCounter) {
-    timespec before{};
-    clock_gettime(CLOCK_MONOTONIC, &before);
+// The reading is the system's steady counter in seconds: the one the C++ library's steady
+// clock reads too (CLOCK_MONOTONIC on Linux, the performance counter on Windows).
+TEST(Clock, FollowsTheSteadyCounter) {
+    const auto seconds = [](std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double>(at.time_since_epoch()).count();
+    };
+    const double before = seconds(std::chrono::steady_clock::now());
     const double reading = clockSeconds();
-    timespec after{};
-    clock_gettime(CLOCK_MONOTONIC, &after);
-    EXPECT_GE(reading, before.tv_sec + before.tv_nsec * 1e-9 - 1e-6);
-    EXPECT_LE(reading, after.tv_sec + after.tv_nsec * 1e-9 + 1e-6);
+    const double after = seconds(std::chrono::steady_clock::now());
+    EXPECT_GE(reading, before - 1e-6);
+    EXPECT_LE(reading, after + 1e-6);
     const double later = clockSeconds();
     EXPECT_GE(later, reading);
 }

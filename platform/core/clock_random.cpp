@@ -1,10 +1,8 @@
-// The clock and the random source, on Linux.
+// The clock and the random source, the same on every system; only reading the system's
+// counter is each system's own (platform/linux/clock.cpp, platform/windows/clock.cpp).
 #include "platform/core/clock_random.h"
 
 #include <cmath>
-#include <ctime>
-#include <sys/times.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,25 +44,16 @@ double secondsFromMilliseconds(std::uint32_t milliseconds) {
 double clockSeconds() {
     if (!gClock.probed) {
         gClock.probed = true;
-        timespec resolution{};
-        if (clock_getres(CLOCK_MONOTONIC, &resolution) == 0) {
-            // CLOCK_MONOTONIC counts nanoseconds whatever its resolution, so its
-            // frequency is 1e9 counts per second.
+        const std::int64_t frequency = counterFrequency();
+        if (frequency > 0) {
             gClock.hasCounter = true;
-            gClock.secondsPerCount = 1.0 / 1e9;
+            gClock.secondsPerCount = 1.0 / static_cast<double>(frequency);
         }
     }
-    timespec now{};
-    if (gClock.hasCounter && clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
-        const std::int64_t count = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-        return secondsFromCount(count, gClock.secondsPerCount);
+    if (gClock.hasCounter) {
+        return secondsFromCount(counterNow(), gClock.secondsPerCount);
     }
-    // Without the counter: the system's tick count since start, as milliseconds that
-    // wrap at 2^32 like any 32-bit millisecond clock.
-    tms unused{};
-    const auto ticks = static_cast<std::uint64_t>(times(&unused));
-    const auto ticksPerSecond = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
-    return secondsFromMilliseconds(static_cast<std::uint32_t>(ticks * 1000 / ticksPerSecond));
+    return secondsFromMilliseconds(millisecondsSinceStart());
 }
 
 std::int32_t seedFromSeconds(double seconds) {

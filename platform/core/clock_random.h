@@ -28,3 +28,13 @@ std::uint32_t nextInSequence(RandomSequence& sequence);
 double secondsFromCount(std::int64_t count, double secondsPerCount);
 double secondsFromMilliseconds(std::uint32_t milliseconds);
 std::int32_t seedFromSeconds(double seconds);
+
+// The system's clock, read by each system's own file (platform/linux/clock.cpp,
+// platform/windows/clock.cpp). clockSeconds asks for the frequency once, at its first
+// reading, and uses the counter where it has one, the millisecond count otherwise.
+// Counts per second of the high-resolution counter; 0 where the system has none.
+std::int64_t counterFrequency();
+// The counter's count now.
+std::int64_t counterNow();
+// Milliseconds since the system started, wrapping at 2^32 like any 32-bit millisecond clock.
+std::uint32_t millisecondsSinceStart();

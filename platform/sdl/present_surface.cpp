@@ -1,9 +1,7 @@
-// The window's own surface in software: SDL hands out the X window's pixels through
-// shared memory, the page is converted into them, and SDL puts them on the screen. Chosen
-// on X wherever the window's surface is true colour. Does not scale through the GPU, and
-// needs no GL.
-#include <cstring>
-
+// The window's own surface in software: SDL hands out the window's pixels (on X through
+// shared memory), the page is converted into them, and SDL puts them on the screen.
+// Chosen where the window system's own surface is true colour. Does not scale through the
+// GPU, and needs no GL.
 #include "platform/core/page_convert.h"
 #include "platform/sdl/presenter.h"
 
@@ -20,9 +18,6 @@ struct SurfacePresenter {
 SurfacePresenter gSurface;
 
 bool suits(SDL_Window* window) {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
-        return false;
-    }
     const SDL_Surface* surface = SDL_GetWindowSurface(window);
     return surface != nullptr && surface->format->format != SDL_PIXELFORMAT_INDEX8;
 }

@@ -1,12 +1,10 @@
 #include "platform/sdl/presenter.h"
 
-#include <algorithm>
 #include <cstdio>
-
-#include <unistd.h>
+#include <cstdlib>
 
 #include "platform/core/page_convert.h"
-#include "platform/process/program_name.h"
+#include "platform/process/fault_report.h"
 
 void mapPalette(const SDL_PixelFormat* format, const PageAndPalette& picture, std::uint32_t* colours) {
     for (int i = 0; i < kPaletteSize; ++i) {
@@ -16,10 +14,9 @@ void mapPalette(const SDL_PixelFormat* format, const PageAndPalette& picture, st
 }
 
 void failToShow(const char* what) {
-    char line[300];
-    const int length = std::snprintf(line, sizeof line, "%s: cannot show the picture: %s: %s\n", programName(), what,
-                                     SDL_GetError());
-    [[maybe_unused]] const ssize_t written =
-        write(STDERR_FILENO, line, static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
-    _exit(1);
+    char text[300];
+    std::snprintf(text, sizeof text, "cannot show the picture: %s: %s", what, SDL_GetError());
+    reportFault(text);
+    // At once, from the refresh thread: exit's clean-up would race the program's thread.
+    std::_Exit(1);
 }

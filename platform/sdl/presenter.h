@@ -1,11 +1,12 @@
 // One way of bringing the picture to the screen, behind one small interface: chosen
-// once when the window opens, by what the window offers, asked to show the picture at
-// each refresh that has something new, and closed before the window.
+// once when the window opens, by the window system from what the window offers
+// (window_system.h's choosePresenter), asked to show the picture at each refresh that has
+// something new, and closed before the window.
 //
 //  - present_surface.cpp: the window's own surface in software, through shared memory on
 //    X at 15, 16, 24 and 32 bits; no GL, far less CPU and memory.
-//  - present_colormap.cpp: X at 8 bits, PseudoColor: the page's indices go to the screen
-//    as they are, under a colormap whose cells are the palette's entries.
+//  - platform/x11/present_colormap.cpp: X at 8 bits, PseudoColor: the page's indices go
+//    to the screen as they are, under a colormap whose cells are the palette's entries.
 //  - present_texture.cpp: a page-sized texture through SDL's renderer, which scales it:
 //    Wayland, and X at 30 bits, where SDL offers no surface of the window's own.
 #pragma once
@@ -18,7 +19,7 @@
 #include "platform/sdl/window.h"
 
 struct Presenter {
-    // Whether it can show the picture in this window; asked in the order of kPresenters.
+    // Whether it can show the picture in this window.
     bool (*suits)(SDL_Window* window);
     // Makes what it needs; false, with the reason, where it cannot.
     bool (*open)(ScreenWindow& screen, char* failure, std::size_t failureSize);
@@ -33,15 +34,12 @@ extern const Presenter kColormapPresenter;
 extern const Presenter kSurfacePresenter;
 extern const Presenter kTexturePresenter;
 
-// The first that suits is chosen; the texture suits every window.
-inline const Presenter* const kPresenters[] = {&kColormapPresenter, &kSurfacePresenter, &kTexturePresenter};
-
 // What the presenters share.
 
 // The palette's levels as 32-bit pixels of `format`.
 void mapPalette(const SDL_PixelFormat* format, const PageAndPalette& picture, std::uint32_t* colours);
 
 // The picture can no longer be shown: rather than run on with a blank screen, says so in
-// one line and ends the process with status 1. A switched monitor is given back by the
-// guardian as the process ends.
+// one line and ends the process with status 1. What the window system keeps for the run
+// (on X, the monitor's mode, by the guardian) is given back as the process ends.
 [[noreturn]] void failToShow(const char* what);

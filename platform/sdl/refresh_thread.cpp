@@ -11,7 +11,7 @@
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_events.h"
-#include "platform/x11/errors.h"
+#include "platform/sdl/window_system.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ bool refreshPass() {
     if (incoming.toggle) {
         toggleFullScreen(screen);
         followMonitorMode(screen);
-        endOnXFault();
+        endOnWindowSystemFault();
         return true;  // the new surface arrives with the next pass's events
     }
     followMonitorMode(screen);
@@ -90,25 +90,14 @@ bool refreshPass() {
         screen.redrawAll = false;
         screen.clearBorders = false;
     }
-    endOnXFault();
+    endOnWindowSystemFault();
     return true;
 }
 
-// Shuts SDL's video down. An X error of the last requests is named first, while SDL's
-// connection, which naming it takes, is still open.
-void quitVideo(Display* x11) {
-    if (x11 != nullptr) {
-        XSync(x11, False);
-        endOnXFault();
-        xDisplayClosing(x11);
-    }
-    SDL_Quit();
-}
-
 void closeScreen() {
-    Display* x11 = gScreen.x11;
     closeWindow(gScreen);
-    quitVideo(x11);
+    videoClosing();
+    SDL_Quit();
 }
 
 // Opens SDL's video and the window; false, with the reason and SDL shut down, where it cannot.
@@ -138,7 +127,7 @@ int refreshThread(void* fullScreenRequested) {
 
     char failure[sizeof gShared.failure] = {};
     const bool open = openScreen(fullScreen, failure, sizeof failure);
-    endOnXFault();
+    endOnWindowSystemFault();
     {
         std::lock_guard<std::mutex> lock(gDisplayLock);
         gShared.started = true;
@@ -161,6 +150,6 @@ int refreshThread(void* fullScreenRequested) {
         gDisplaySignal.wait_until(lock, nextPass, [] { return gShared.stop; });
     }
     closeScreen();
-    endOnXFault();
+    endOnWindowSystemFault();
     return 0;
 }

@@ -6,22 +6,18 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-
-#include <unistd.h>
+#include <thread>
 
 #include "platform/core/page_convert.h"
 #include "platform/process/close_signals.h"
-#include "platform/process/program_name.h"
+#include "platform/process/fault_report.h"
 #include "platform/sdl/display_lock.h"
 #include "platform/sdl/refresh_thread.h"
-#include "platform/sdl/video_start.h"
-#include "platform/x11/errors.h"
+#include "platform/sdl/window_system.h"
 
 std::mutex gDisplayLock;
 std::condition_variable gDisplaySignal;
@@ -40,18 +36,17 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     if (gRefreshThread != nullptr) {
         return;
     }
+    char text[400];
     if (!offersPage(width, height, bitsPerPixel, pages, refreshRate)) {
-        std::fprintf(stderr,
-                     "%s: cannot open a display: it offers one %dx%d page of 8 bits at its own refresh rate, not "
-                     "%d page(s) of %dx%d at %d bits and %d Hz\n",
-                     programName(), kScreenWidth, kScreenHeight, pages, width, height, bitsPerPixel, refreshRate);
+        std::snprintf(text, sizeof text,
+                      "cannot open a display: it offers one %dx%d page of 8 bits at its own refresh rate, not "
+                      "%d page(s) of %dx%d at %d bits and %d Hz",
+                      kScreenWidth, kScreenHeight, pages, width, height, bitsPerPixel, refreshRate);
+        reportFault(text);
         std::exit(1);
     }
-    // Before SDL opens its connection: SDL chains its own handler to the one it finds.
-    handleXErrors();
-    // Before the refresh thread exists, since nothing may change the environment while
-    // another thread may read it.
-    forgetEmptyDisplayNames();
+    // Before SDL opens a connection, and before the refresh thread exists.
+    prepareWindowSystem();
     {
         std::lock_guard<std::mutex> lock(gDisplayLock);
         std::memset(&gShared, 0, sizeof gShared);
@@ -60,7 +55,8 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     static int fullScreenMark;
     gRefreshThread = SDL_CreateThread(refreshThread, "disctrail refresh", fullScreen ? &fullScreenMark : nullptr);
     if (gRefreshThread == nullptr) {
-        std::fprintf(stderr, "%s: cannot open a display: %s\n", programName(), SDL_GetError());
+        std::snprintf(text, sizeof text, "cannot open a display: %s", SDL_GetError());
+        reportFault(text);
         std::exit(1);
     }
     bool open = false;
@@ -72,8 +68,9 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
                 // Asked to close while the window system has still not shown the window
                 // (a window manager that is only starting may never map it). Nothing is
                 // on the screen yet; ending the process frees what the server holds for
-                // it, and the guardian gives a switched monitor back.
-                _exit(0);
+                // it, and what the window system keeps for the run is given back (on X,
+                // by the guardian).
+                std::_Exit(0);
             }
         }
         open = gShared.open;
@@ -82,7 +79,8 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     if (!open) {
         SDL_WaitThread(gRefreshThread, nullptr);
         gRefreshThread = nullptr;
-        std::fprintf(stderr, "%s: cannot open a display: %s\n", programName(), failure);
+        std::snprintf(text, sizeof text, "cannot open a display: %s", failure);
+        reportFault(text);
         std::exit(1);
     }
 }
@@ -127,11 +125,8 @@ KeyText pollKey() {
     return popKey(gShared.keys);
 }
 
-void pauseMs(std::int32_t milliseconds) {
-    timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
-}
+// The whole pause, however often a signal interrupts it.
+void pauseMs(std::int32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void closeDisplay() {
     if (gRefreshThread == nullptr) {

@@ -1,87 +1,15 @@
 #include "platform/sdl/video_start.h"
 
 #include <SDL2/SDL.h>
-#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
-#include "platform/x11/colormap.h"
-#include "platform/x11/monitor_mode.h"
-
-namespace {
-
-// Whether a Wayland compositor can be reached by name: libwayland looks for a relative
-// name in XDG_RUNTIME_DIR, and where that is unset it only complains on standard error.
-bool waylandNamed() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return name != nullptr && (name[0] == '/' || (runtime != nullptr && runtime[0] != 0));
-}
-
-// Left to itself, SDL 2.26 falls back to drivers that show nothing when no X or Wayland
-// server answers, and a run nobody can see cannot be ended either. So unless the user
-// chose drivers, only real displays are tried; Wayland only where a compositor is named.
-// X comes first: where Xwayland serves a Wayland desktop, SDL draws without GL there.
-void chooseRealDrivers() {
-    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
-        return;
-    }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandNamed() ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
-}
-
-// What SDL must be told of the X server before it starts, learned on a connection of the
-// program's own, closed again: where it lacks RandR, not to use it, or SDL prints Xlib's
-// complaint; where its screen is 8-bit PseudoColor, to make the window on that visual
-// rather than on an 8-bit DirectColor one, on which SDL has no surface to offer.
-void prepareSdlForX() {
-    const char* name = std::getenv("DISPLAY");
-    Display* display = name != nullptr ? XOpenDisplay(name) : nullptr;
-    if (display == nullptr) {
-        return;
-    }
-    if (!hasRandr(display)) {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-    }
-    if (const unsigned long visual = pseudoColorVisual(display); visual != 0) {
-        char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", visual);
-        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
-    }
-    XCloseDisplay(display);
-}
-
-// Why no display opened, in one line: what the environment named.
-void describeNoDisplay(char* failure, std::size_t failureSize) {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    char named[160];
-    if (wayland != nullptr && !waylandNamed()) {
-        std::snprintf(named, sizeof named, "WAYLAND_DISPLAY is \"%s\" but XDG_RUNTIME_DIR is not set", wayland);
-    } else {
-        std::snprintf(named, sizeof named, "WAYLAND_DISPLAY is %s%s%s", wayland == nullptr ? "not set" : "\"",
-                      wayland == nullptr ? "" : wayland, wayland == nullptr ? "" : "\"");
-    }
-    std::snprintf(failure, failureSize, "no display server answered (DISPLAY is %s%s%s; %s)",
-                  x11 == nullptr ? "not set" : "\"", x11 == nullptr ? "" : x11, x11 == nullptr ? "" : "\"", named);
-}
-
-} // namespace
-
-void forgetEmptyDisplayNames() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] == 0) {
-            unsetenv(name);
-        }
-    }
-}
+#include "platform/sdl/window_system.h"
 
 bool startVideo(char* failure, std::size_t failureSize) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    chooseRealDrivers();
-    prepareSdlForX();
+    prepareVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
             std::snprintf(failure, failureSize, "%s", SDL_GetError());

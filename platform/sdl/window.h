@@ -1,16 +1,14 @@
-// The program's one window: opened full screen or as a 640x480 window, switched between
-// the two, and what full screen in front does to the monitor on X. Only the refresh
-// thread touches it.
+// The program's one window: opened full screen or as a 640x480 window, and switched
+// between the two; what the window system does beyond SDL for it, window_system.h's.
+// Only the refresh thread touches it.
 #pragma once
 
 #include <SDL2/SDL.h>
-#include <X11/Xlib.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/sdl/shared_display.h"
-#include "platform/x11/monitor_mode.h"
 
 struct Presenter;
 
@@ -30,19 +28,14 @@ struct ScreenWindow {
     bool redrawAll;          // the next refresh shows the whole picture...
     bool clearBorders;       // ... and the black around it
     bool pointerHidden;
-    Display* x11;            // SDL's connection, where the window is on X
-    Window x11Window;
-    bool unmanaged;          // an X screen with no window manager
-    bool monitorWanted;      // full screen and in front: the monitor should be at 640x480
-    bool monitorSwitched;    // and it is, under the guardian's lease
-    MonitorArea monitor;     // the monitor's area after the last switch or restore
 };
 
 // Opens the window, full screen when asked and to be had, and its presenter. SDL's video
 // must be up. False, with the reason, where it cannot; closeWindow then closes what it
 // opened.
 bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_t failureSize);
-// Gives the monitor back where it was switched, and closes the presenter and the window.
+// Gives back what the window system changed for the window, and closes the presenter and
+// the window.
 void closeWindow(ScreenWindow& screen);
 
 // Alt+Enter: full screen to a centred window, or back.
@@ -55,7 +48,3 @@ bool switchedAway(const ScreenWindow& screen);
 // Moves the pointer to the middle of the page's pixel (x, y) as the window shows it, where
 // the window system lets a program move the pointer (X does, Wayland does not).
 void movePointerTo(ScreenWindow& screen, std::int32_t x, std::int32_t y);
-
-// On X, the monitor at 640x480 while the picture is full screen and in front, and at its
-// own mode whenever the user is elsewhere.
-void followMonitorMode(ScreenWindow& screen);

@@ -9,6 +9,7 @@
 #include "platform/core/page_convert.h"
 #include "platform/sdl/presenter.h"
 #include "platform/x11/colormap.h"
+#include "platform/x11/sdl_window.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ bool suits(SDL_Window* window) {
     return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_INDEX8;
 }
 
-bool open(ScreenWindow& screen, char* failure, std::size_t failureSize) {
+bool open(ScreenWindow&, char* failure, std::size_t failureSize) {
     // With no window manager to install the window's colormap, the program does.
-    gColormap.x11 = screen.x11;
-    gColormap.colormap = makePaletteColormap(screen.x11, screen.x11Window, screen.unmanaged);
+    gColormap.x11 = gXScreen.x11;
+    gColormap.colormap = makePaletteColormap(gXScreen.x11, gXScreen.x11Window, gXScreen.unmanaged);
     if (gColormap.colormap == None) {
         std::snprintf(failure, failureSize, "the X server gave no colormap for the palette");
         return false;

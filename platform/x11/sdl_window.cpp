@@ -1,0 +1,139 @@
+// What full screen in front does to the monitor on X, and what a window manager would do
+// for the window where none runs: the window's part of the window system's interface
+// (platform/sdl/window_system.h) on Linux. Where the window is on Wayland, SDL does all.
+#include "platform/x11/sdl_window.h"
+
+#include <SDL2/SDL_syswm.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/display.h"
+#include "platform/sdl/presenter.h"
+#include "platform/sdl/window.h"
+#include "platform/sdl/window_system.h"
+#include "platform/x11/errors.h"
+#include "platform/x11/mode_guardian.h"
+#include "platform/x11/window_manager.h"
+
+XScreenWindow gXScreen;
+
+namespace {
+
+// SDL's X connection and the window's X window, where the window is on X.
+bool learnX11Window(ScreenWindow& screen) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(screen.window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    gXScreen.x11 = info.info.x11.display;
+    gXScreen.x11Window = info.info.x11.window;
+    return true;
+}
+
+// With no window manager nobody places the window, so the program does, as a manager
+// would: over its whole monitor in full screen, that monitor's switched area while it is
+// switched, and centred at 640x480 otherwise; raised only when it comes to the front.
+void placeUnmanagedWindow(ScreenWindow& screen, bool raise) {
+    SDL_Rect bounds;
+    if (!gXScreen.unmanaged || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(screen.window), &bounds) != 0) {
+        return;
+    }
+    MonitorArea area{bounds.x, bounds.y, bounds.w, bounds.h};
+    if (screen.fullScreen && gXScreen.monitorSwitched) {
+        area = gXScreen.monitor;
+    } else if (!screen.fullScreen) {
+        area = MonitorArea{bounds.x + (bounds.w - kScreenWidth) / 2, bounds.y + (bounds.h - kScreenHeight) / 2,
+                           kScreenWidth, kScreenHeight};
+    }
+    placeWindow(gXScreen.x11, gXScreen.x11Window, area, raise);
+}
+
+} // namespace
+
+// Full screen is a desktop-sized window; the monitor's mode is switched by the program
+// itself (followMonitorMode), on that monitor alone.
+Uint32 fullScreenFlag(int) { return SDL_WINDOW_FULLSCREEN_DESKTOP; }
+
+void learnWindow(ScreenWindow& screen) {
+    if (learnX11Window(screen)) {
+        gXScreen.unmanaged = !windowManagerRuns(gXScreen.x11);
+    }
+}
+
+// On X, an 8-bit screen's colormap, or else the window's own surface, its pixels in
+// shared memory. On Wayland the window's surface would itself be a texture behind a GL
+// renderer that re-uploads the whole window each time, so there the program's own
+// texture; and on X where SDL offers no surface of the window's own (30 bits).
+const Presenter* choosePresenter(SDL_Window* window) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        for (const Presenter* presenter : {&kColormapPresenter, &kSurfacePresenter}) {
+            if (presenter->suits(window)) {
+                return presenter;
+            }
+        }
+    }
+    return &kTexturePresenter;
+}
+
+void showWindow(ScreenWindow& screen) {
+    // Again: a GL renderer makes SDL create the X window anew.
+    if (learnX11Window(screen)) {
+        paintWindowBlack(gXScreen.x11, gXScreen.x11Window);
+        placeUnmanagedWindow(screen, true);
+        // As a manager gives a new window the focus: with none, it would stay on the
+        // desktop, and the picture would count as switched away from.
+        if (gXScreen.unmanaged) {
+            SDL_SetWindowInputFocus(screen.window);
+        }
+    }
+}
+
+void fullScreenSwitched(ScreenWindow& screen) { placeUnmanagedWindow(screen, true); }
+
+// The monitor at 640x480 while the picture is full screen and in front, and at its own
+// mode whenever the user is elsewhere. A switch is tried once each time the picture comes
+// to the front; a refusal leaves the picture scaled on the monitor as it is.
+void followMonitorMode(ScreenWindow& screen) {
+    const bool wanted = screen.fullScreen && !switchedAway(screen);
+    if (gXScreen.x11 == nullptr || wanted == gXScreen.monitorWanted) {
+        return;
+    }
+    gXScreen.monitorWanted = wanted;
+    if (wanted) {
+        // Only under the guardian's lease: a monitor switched without one would stay at
+        // 640x480 should the run die.
+        const Window lease = modeGuardianLease();
+        int x = 0, y = 0;
+        gXScreen.monitorSwitched = lease != None && windowCentre(gXScreen.x11, gXScreen.x11Window, x, y) &&
+                                   switchMonitor(gXScreen.x11, lease, x, y, gXScreen.monitor);
+    } else if (gXScreen.monitorSwitched) {
+        restoreMonitor(gXScreen.x11, modeGuardianLease(), gXScreen.monitor);
+        gXScreen.monitorSwitched = false;
+    }
+    placeUnmanagedWindow(screen, wanted);
+    screen.redrawAll = true;
+    screen.clearBorders = true;
+}
+
+void windowClosing(ScreenWindow&) {
+    if (gXScreen.monitorSwitched) {
+        restoreMonitor(gXScreen.x11, modeGuardianLease(), gXScreen.monitor);
+    }
+    gXScreen.monitorSwitched = false;
+    gXScreen.monitorWanted = false;
+}
+
+void endOnWindowSystemFault() { endOnXFault(); }
+
+// An X error of the last requests is named first, while SDL's connection, which naming
+// it takes, is still open.
+void videoClosing() {
+    if (gXScreen.x11 != nullptr) {
+        XSync(gXScreen.x11, False);
+        endOnXFault();
+        xDisplayClosing(gXScreen.x11);
+    }
+    gXScreen = XScreenWindow{};
+}
