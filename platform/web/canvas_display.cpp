@@ -12,7 +12,7 @@
 #include "platform/core/display_request.h"
 #include "platform/core/page_convert.h"
 #include "platform/core/raster.h"
-#include "platform/process/program_name.h"
+#include "platform/process/fault_report.h"
 #include "platform/web/canvas_refresh.h"
 #include "platform/web/keyboard.h"
 #include "platform/web/screen_element.h"
@@ -28,7 +28,9 @@ constexpr std::uint32_t canvasPixel(std::uint8_t red, std::uint8_t green, std::u
 }
 
 [[noreturn]] void cannotOpen(const char* why) {
-    std::fprintf(stderr, "%s: cannot open a display: %s\n", programName(), why);
+    char text[256];
+    std::snprintf(text, sizeof text, "cannot open a display: %s", why);
+    reportFault(text);
     std::exit(1);
 }
 
