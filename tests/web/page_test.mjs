@@ -147,6 +147,25 @@ describe('the start', () => {
     assert.equal(await page.evaluate(() => document.getElementById('screen').hidden), true);
     await page.close();
   });
+
+  test('says so when the run stops on its way, rather than leave a still picture', async () => {
+    const page = await chromium.browser.newPage();
+    // The browser's drawing fails once the run is on.
+    await page.evaluateOnNewDocument(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      let calls = 0;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        if (++calls > 10) throw new Error('the canvas is gone');
+        return put.apply(this, args);
+      };
+    });
+    await page.goto(server.url);
+    await page.click('#start');
+    await page.waitForFunction(() => !document.getElementById('failure').hidden, patience);
+    assert.match(await page.evaluate(() => document.getElementById('failure').innerText), /the canvas is gone/);
+    assert.equal(await fullScreen(page), null);
+    await page.close();
+  });
 });
 
 describe('keys', () => {
