@@ -3,6 +3,9 @@
 // clicks and key events. Every wait polls for what would be seen, with a generous limit.
 //   SITE=build-web/site node --test tests/web/
 import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { serveSite, startBrowser, startRun } from './harness.mjs';
 
@@ -90,6 +93,21 @@ describe('the start', () => {
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'none');
     assert.deepEqual(problems, []);
     await page.close();
+  });
+
+  test('runs from a folder deep in a host, copied there as it is', async () => {
+    const host = mkdtempSync(path.join(tmpdir(), 'disctrail-host-'));
+    cpSync(site, path.join(host, 'some', 'folder'), { recursive: true });
+    const elsewhere = await serveSite(host);
+    try {
+      const { page, problems } = await startRun(chromium.browser, `${elsewhere.url}some/folder/`);
+      assert.equal(await pictureChangesOrRunEnds(page, 3), 'changing');
+      assert.deepEqual(problems, []);
+      await page.close();
+    } finally {
+      elsewhere.stop();
+      rmSync(host, { recursive: true, force: true });
+    }
   });
 
   // Full screen in a window of this many CSS pixels at this device pixel ratio: the
