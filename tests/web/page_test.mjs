@@ -89,6 +89,13 @@ describe('the start', () => {
     assert.equal(await pictureChangesOrRunEnds(page, 3), 'changing');
     const picture = await page.evaluate(readPicture);
     assert.ok(picture.lit > 1000, `only ${picture.lit} pixels are lit`);
+    // The palette reaches the screen as on the desktop: each component keeps six bits,
+    // and a level L shows as floor(L x 255 / 63).
+    const shown = new Set(Array.from({ length: 64 }, (_, level) => Math.floor(level * 255 / 63)));
+    const components = await page.evaluate(() => [...new Set(
+      document.getElementById('picture').getContext('2d').getImageData(0, 0, 640, 480).data.filter((_, i) => i % 4 !== 3))]);
+    assert.ok(components.length > 8, `only ${components.length} intensities shown`);
+    assert.deepEqual(components.filter((value) => !shown.has(value)), []);
     assert.equal(await fullScreen(page), 'screen');
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'none');
     assert.deepEqual(problems, []);
