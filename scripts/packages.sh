@@ -34,6 +34,11 @@ packages_package_check=("${packages_package[@]}" "${packages_test[@]}" lintian d
 # scripts/test-toolchain.sh aarch64: the cross compiler, qemu, and the arm64 builds of the libraries.
 packages_aarch64=(cmake ninja-build g++-aarch64-linux-gnu qemu-user
                   libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
+# scripts/web.sh and scripts/test-toolchain.sh web: Emscripten (which brings node), GoogleTest's
+# source for the unit tests built for WebAssembly, Python's static server, and Chromium for
+# the page's tests. npm comes apart (packages_web_npm): a node from elsewhere brings its own.
+packages_web=(cmake ninja-build emscripten libgtest-dev python3 chromium)
+packages_web_npm=(npm)
 
 # What each package provides, for a system that has to find it under another name.
 declare -A package_provides=(
@@ -70,6 +75,10 @@ declare -A package_provides=(
   [libclang-rt-14-dev]="clang 14's runtime libraries (sanitizers, libFuzzer)"
   [g++-aarch64-linux-gnu]="GCC cross compiler for 64-bit ARM Linux"
   [qemu-user]="qemu's user-mode emulation (qemu-aarch64)"
+  [emscripten]="Emscripten, the C++ compiler for WebAssembly (3.1.6)"
+  [python3]="Python 3, whose http.server serves the site"
+  [chromium]="Chromium, run headless for the page's tests"
+  [npm]="npm, which installs puppeteer-core for the page's tests"
 )
 
 # Whether a package is installed for this machine's architecture, or for the one its name

@@ -4,6 +4,7 @@
 // differs is worked out again exactly, and the failure names its first input that differs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,7 +43,11 @@ void checkEveryBlock(const std::uint64_t* digests, int blocks, int perBlock, int
         bool named = false;
         for (int i = 0; i < perBlock && !named; ++i) {
             const float expected = exact(start + i);
-            if (values[i] != expected) {
+            if (std::isnan(expected)) {
+                ADD_FAILURE() << "block " << block << " differs from the exact values; this build cannot work "
+                              << "them out to name the input (the desktop build can)";
+                named = true;
+            } else if (values[i] != expected) {
                 ADD_FAILURE() << input(start + i) << ": expected " << hexFloat(expected) << ", got "
                               << hexFloat(values[i]) << " (block " << block << ")";
                 named = true;

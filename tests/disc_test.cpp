@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "demo/disc.h"
-#include "tests/disc_reference.h"
 #include "tests/fake_platform.h"
 
 namespace {
@@ -77,17 +76,17 @@ TEST(InitDisc, StartsWithinTheMarginsOfEveryEdge) {
     EXPECT_EQ(high.phaseStep, 2.999969482421875f);
 }
 
-// tests/disc_exhaustive_test.cpp checks the column for every draw; these check that
-// initDisc takes it from the first draw.
+// tests/disc_exhaustive_test.cpp checks discStartX against the exact column for every
+// draw; these check that initDisc takes it from the first draw.
 TEST(InitDisc, StartColumnIsTheExactOneForTheFirstDraw) {
     for (int k : {0, 1, 9999, 16384, 32767}) {
         const DiscState disc = initFrom({k / 32768.0, 0, 0, 0, 0, 0, 0});
-        EXPECT_EQ(disc.x, exactStartX(k)) << "k = " << k;
+        EXPECT_EQ(disc.x, discStartX(k / 32768.0)) << "k = " << k;
     }
 }
 
-// tests/disc_exhaustive_test.cpp checks the radius for every phase; these check that
-// stepDisc takes it from the phase it has just advanced.
+// tests/disc_exhaustive_test.cpp checks discRadius against the exact radius for every
+// phase; these check that stepDisc takes it from the phase it has just advanced.
 TEST(StepDisc, RadiusIsTheExactSineOfTheAdvancedPhase) {
     struct Case {
         float phase, phaseStep;
@@ -100,7 +99,7 @@ TEST(StepDisc, RadiusIsTheExactSineOfTheAdvancedPhase) {
         stepDisc(disc);
         const float advanced = c.phase + c.phaseStep > 360 ? c.phase + c.phaseStep - 360 : c.phase + c.phaseStep;
         EXPECT_EQ(disc.phase, advanced) << c.phase << " + " << c.phaseStep;
-        EXPECT_EQ(disc.radius, exactRadius(advanced)) << c.phase << " + " << c.phaseStep;
+        EXPECT_EQ(disc.radius, discRadius(advanced)) << c.phase << " + " << c.phaseStep;
         EXPECT_EQ(callsOf(CallKind::FillCircle).back().floats[2], disc.radius);
     }
 }
@@ -113,7 +112,7 @@ TEST(StepDisc, PhaseOfExactly360StaysForItsFrame) {
         stepDisc(disc);
     }
     EXPECT_EQ(disc.phase, 360.0f);
-    EXPECT_EQ(disc.radius, exactRadius(360.0f));
+    EXPECT_EQ(disc.radius, discRadius(360.0f));
     EXPECT_NEAR(disc.radius, 31.999914, 0.0000005);
     EXPECT_LT(disc.radius, 32.0f);
     stepDisc(disc);

@@ -2,7 +2,7 @@
 // and nothing else.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/shared_display.h"
+#include "platform/core/display_request.h"
 
 namespace {
 

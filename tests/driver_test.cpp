@@ -133,8 +133,12 @@ TEST(RunDemo, AKeyArrivingAfterAPollGivesOneMoreWholeFrame) {
     }
 }
 
+// Needs a process to fork; WebAssembly has none, and there the page's end-to-end tests see
+// the status instead (the page offers to run again only after an exit with status 0).
+#if GTEST_HAS_DEATH_TEST
 TEST(RunDemo, EndsTheProcessWithStatusZero) {
     scriptRun();
     fake().keyWaitingAtOpen = true;
     EXPECT_EXIT(runDemo(), testing::ExitedWithCode(0), "");
 }
+#endif

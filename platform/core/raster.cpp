@@ -1,7 +1,6 @@
 #include "platform/core/raster.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -79,7 +78,8 @@ std::int64_t truncatedProduct(std::int64_t a, float r) {
     if (a == 0) {
         return 0;
     }
-    const auto bits = std::bit_cast<std::uint32_t>(r);
+    std::uint32_t bits;  // memcpy rather than std::bit_cast, which Emscripten's libc++ 13 lacks
+    std::memcpy(&bits, &r, sizeof bits);
     const std::uint64_t significand = (bits & 0x7FFFFFu) | 0x800000u;
     const int shift = 150 - static_cast<int>(bits >> 23);  // r = significand x 2^-shift
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(a) * significand) >> shift);

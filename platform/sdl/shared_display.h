@@ -11,18 +11,12 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/core/display_request.h"
 #include "platform/core/key_queue.h"
 #include "platform/core/raster.h"
 #include "platform/display.h"
 
 constexpr int kPaletteSize = 256;
-
-// Whether the display offers what openDisplay is asked for: one page of the screen's size
-// at 8 bits, at the display's own refresh rate.
-constexpr bool offersPage(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, std::int32_t pages,
-                          std::int32_t refreshRate) {
-    return width == kScreenWidth && height == kScreenHeight && bitsPerPixel == 8 && pages == 1 && refreshRate == 0;
-}
 
 struct SharedDisplay {
     bool open;

@@ -1,0 +1,28 @@
+// The browser's display: what the animation's calls (canvas_display.cpp), the refresh at
+// the browser's frames (canvas_refresh.cpp) and the key events (keyboard.cpp) share.
+//
+// A page has one thread: the animation runs on it, and the browser calls the refresh and
+// the key handlers on it only while the animation is paused (frame_pace.h). So nothing
+// here needs a lock, and a refresh always falls between two frames: it never shows part
+// of a disc or of a palette's upload.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/key_queue.h"
+#include "platform/display.h"
+#include "platform/web/frame_pace.h"
+
+constexpr int kPaletteSize = 256;
+
+struct CanvasDisplay {
+    bool open;
+    bool pictureChanged;                       // the page or the palette, since the last refresh
+    std::uint8_t page[kScreenWidth * kScreenHeight];
+    std::uint32_t colours[kPaletteSize];       // each entry as the canvas takes a pixel
+    KeyQueue keys;
+    FramePace pace;
+    double frames;                             // pauses taken, one a frame
+};
+
+extern CanvasDisplay gCanvas;

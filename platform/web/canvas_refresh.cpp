@@ -1,0 +1,73 @@
+#include "platform/web/canvas_refresh.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "platform/core/page_convert.h"
+#include "platform/web/canvas_display.h"
+#include "platform/web/screen_element.h"
+
+namespace {
+
+// The canvas's pixels, which an ImageData made once over this memory shows: the wasm
+// memory never grows, so the view stays valid.
+std::uint32_t gPixels[kScreenWidth * kScreenHeight];
+
+// The browser's request for the next refresh, while one is pending.
+long gNextRefresh;
+
+// clang-format off
+// 0, or 1 where the page gave no canvas, 2 where the browser gives it no 2D context.
+EM_JS(int, takeCanvas, (const std::uint32_t* pixels, int width, int height), {
+    const canvas = Module['canvas'];
+    if (!canvas || !canvas.getContext) {
+        return 1;
+    }
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext('2d', {alpha: false});
+    if (!context) {
+        return 2;
+    }
+    Module.disctrailContext = context;
+    Module.disctrailImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+    return 0;
+});
+
+EM_JS(void, putPicture, (), {
+    Module.disctrailContext.putImageData(Module.disctrailImage, 0, 0);
+});
+// clang-format on
+
+EM_BOOL refresh(double, void*) {
+    gNextRefresh = emscripten_request_animation_frame(refresh, nullptr);
+    if (gCanvas.pictureChanged) {
+        convertRows(gCanvas.page, gCanvas.colours, reinterpret_cast<std::uint8_t*>(gPixels), kScreenWidth * 4,
+                    Placement{1, 0, 0}, 0, kScreenHeight - 1);
+        putPicture();
+        gCanvas.pictureChanged = false;
+    }
+    return EM_FALSE;
+}
+
+} // namespace
+
+const char* startCanvas() {
+    switch (takeCanvas(gPixels, kScreenWidth, kScreenHeight)) {
+    case 0: return nullptr;
+    case 1: return "the page has no canvas for it";
+    default: return "the browser gives the canvas no 2D drawing context";
+    }
+}
+
+void startRefresh() {
+    startFittingScreen();
+    gNextRefresh = emscripten_request_animation_frame(refresh, nullptr);
+}
+
+void stopRefresh() {
+    // Cancelled rather than left to find the display closed: the runtime ends soon after,
+    // and nothing may call into it then.
+    emscripten_cancel_animation_frame(gNextRefresh);
+    stopFittingScreen();
+}

@@ -1,0 +1,29 @@
+// What a browser's key press means to the program, from the DOM's name for the key
+// (KeyboardEvent.key): one character for a key that types one, two (255 and the key's PC
+// scan code, as on the desktop) for function, cursor and editing keys, nothing for
+// modifiers and lock keys alone, and the display's switch between full screen and a
+// window.
+#pragma once
+
+#include "platform/display.h"
+
+enum class DomKeyOutcome {
+    Ignore,            // a modifier or lock key alone
+    Queue,             // a key for the program: `text`
+    SwitchFullScreen,  // Alt+Enter, as on the desktop
+    BrowserFullScreen, // Escape, the browser's own way out of full screen
+};
+
+struct DomKeyTranslation {
+    DomKeyOutcome outcome;
+    KeyText text;
+};
+
+struct DomModifiers {
+    bool ctrl;
+    bool alt;
+};
+
+// `key` is KeyboardEvent.key in UTF-8: the character typed, or a name such as "Shift",
+// "F5" or "ArrowUp".
+DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers);

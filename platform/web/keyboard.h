@@ -1,0 +1,7 @@
+// Key presses from the browser, while the display is open: the program's keys into its
+// queue, Alt+Enter to the full-screen switch, and Escape left to the browser, whose own
+// way out of full screen it is.
+#pragma once
+
+void listenToKeys();
+void stopListeningToKeys();
