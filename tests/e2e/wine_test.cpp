@@ -6,7 +6,6 @@
 // Each test has its own X server and its own Wine prefix (a prefix remembers the screen
 // it first served), a hard-linked copy of one made once for the whole run, and stops its
 // own wineserver by that prefix alone.
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -31,25 +30,6 @@ constexpr auto kEndLimit = 10000ms;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr Rect kPicture{(kWidth - 640) / 2, (kHeight - 480) / 2, 640, 480};
-
-// The window's UTF-8 title, as a window manager shows it.
-std::string utf8Title(Display* display, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr && format == 8) {
-        title.assign(reinterpret_cast<char*>(data), count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return title;
-}
 
 // Runs a command to its end, by its PID; its exit status.
 int runToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
@@ -222,7 +202,7 @@ TEST_F(WineTest, TheTitleFollowsTheExesName) {
     std::filesystem::copy_file(DISCTRAIL_EXE, renamed);
     ASSERT_NO_FATAL_FAILURE(start(renamed));
     ASSERT_NO_FATAL_FAILURE(waitForPicture());
-    EXPECT_EQ(utf8Title(display.get(), window.id), "Sch\xc3\xb6ne Scheibe \xe2\x97\x8f");
+    EXPECT_EQ(utf8WindowTitle(display.get(), window.id), "Sch\xc3\xb6ne Scheibe \xe2\x97\x8f");
     typeChord(display.get(), {XK_a});
     EXPECT_TRUE(waitForEnd().finished);
 }
@@ -237,7 +217,7 @@ TEST_F(WineTest, AFaultSaysWhyInAMessageBox) {
     });
     ASSERT_TRUE(wait.accepted) << "no message box; windows:\n" << describeWindows(display.get()) << "standard error:\n"
                                << readFile(stderrPath);
-    EXPECT_EQ(utf8Title(display.get(), wait.window->id), "disctrail");
+    EXPECT_EQ(utf8WindowTitle(display.get(), wait.window->id), "disctrail");
     focusWindow(display.get(), *wait.window);
     typeChord(display.get(), {XK_Return});
     const ExitResult result = waitForEnd();
