@@ -93,8 +93,9 @@ build_mpfr() {
     # Debian's patches change GMP's build files, as its own build does, so they are made anew.
     (cd "$work"/gmp/gmp-*/ && autoreconf -fi && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared \
        --enable-static && make -j2 && make install) >"$work/gmp.log" 2>&1 || { tail -n 30 "$work/gmp.log" >&2; exit 1; }
+    # The library and its headers alone: its manual would need makeinfo.
     (cd "$work"/mpfr/mpfr*-*/ && autoreconf -fi && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared \
-       --enable-static --with-gmp="$prefix" && make -j2 && make install) >"$work/mpfr.log" 2>&1 ||
+       --enable-static --with-gmp="$prefix" && make -C src -j2 && make -C src install) >"$work/mpfr.log" 2>&1 ||
       { tail -n 30 "$work/mpfr.log" >&2; exit 1; }
     rm -rf "$work" && date >"$prefix/.built"
   fi
