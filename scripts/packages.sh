@@ -38,9 +38,11 @@ packages_windows_build=(cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev)
 # scripts/test-toolchain.sh windows: the same, GoogleTest's source (Debian's googletest),
 # what GMP's build from Debian's source needs (m4, and autoreconf for Debian's patches to
 # its build files), Wine to run the tests; and for the end-to-end tests under Wine, the
-# native test harness's build, Xvfb and Openbox.
+# native test harness's build, Xvfb, Xorg on the dummy driver (a monitor that offers
+# 640x480) and Openbox.
 packages_windows=("${packages_windows_build[@]}" googletest m4 autoconf automake libtool wine wine64
-                  "${packages_run[@]}" "${packages_unit_tests[@]}" xvfb openbox libxtst-dev libxres-dev libxfixes-dev)
+                  "${packages_run[@]}" "${packages_unit_tests[@]}" xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+                  openbox libxtst-dev libxres-dev libxfixes-dev)
 
 # What each package provides, for a system that has to find it under another name.
 declare -A package_provides=(

@@ -48,8 +48,11 @@ int runToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
 class WineTest : public testing::Test {
 protected:
+    // The X server each test runs on.
+    virtual XServer startServer() { return startXvfb(kWidth, kHeight); }
+
     void SetUp() override {
-        server = startXvfb(kWidth, kHeight);
+        server = startServer();
         windowManager = startOpenbox(server);
         display = connectTo(server.displayName());
         ASSERT_TRUE(display) << "no connection to " << server.displayName();
@@ -194,6 +197,33 @@ TEST_F(WineTest, ModifiersAloneAndAltEnterDoNotEndTheRun) {
     typeChord(display.get(), {XK_a});
     const ExitResult result = waitForEnd();
     EXPECT_TRUE(result.finished && result.exited && result.status == 0) << result.describe();
+}
+
+// Where the monitor offers 640x480 (Xorg on the dummy driver, 1024x768 the desktop's), full
+// screen is that mode, the picture filling it; the desktop gets its mode back at the end.
+class WineOnXorgTest : public WineTest {
+protected:
+    XServer startServer() override { return startXorgDummy(); }
+};
+
+TEST_F(WineOnXorgTest, FullScreenIsThe640x480ModeWhereTheMonitorOffersIt) {
+    ASSERT_EQ(monitorMode(display.get()), (Size{kWidth, kHeight}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const ModeWait switched = waitForMonitorMode(display.get(), Size{640, 480}, kWindowLimit);
+    ASSERT_TRUE(switched.reached) << "the monitor shows " << describeMode(switched.seen);
+    const WindowWait shown = waitForProgramWindow(display.get(), program, kWindowLimit, [&](const ProgramWindow& at) {
+        return at.x == 0 && at.y == 0 && at.width == 640 && at.height == 480 && showsDrawing(display.get(), at);
+    });
+    ASSERT_TRUE(shown.accepted) << "no picture over the whole 640x480 screen; windows:\n"
+                                << describeWindows(display.get());
+    const PixelCounts counts = countPixels(takeScreenshotOf(display.get(), Rect{0, 0, 640, 480}), Rect{0, 0, 640, 480});
+    EXPECT_GT(counts.nonBlackInside, 0);
+    EXPECT_EQ(counts.undisplayable, 0) << describe(counts.firstUndisplayable);
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForEnd();
+    EXPECT_TRUE(result.finished && result.exited && result.status == 0) << result.describe();
+    const ModeWait back = waitForMonitorMode(display.get(), Size{kWidth, kHeight}, kWindowLimit);
+    EXPECT_TRUE(back.reached) << "the monitor still shows " << describeMode(back.seen);
 }
 
 // The window is titled with the exe's file name less its extension, whatever the name.
