@@ -28,7 +28,7 @@ fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 make_prefix() {
-  [ -e "$1/system.reg" ] || { rm -rf "$1" && WINEPREFIX="$1" wine wineboot --init >/dev/null 2>&1; }
+  [ -e "$1/system.reg" ] || { rm -rf "$1" && mkdir -p "$(dirname "$1")" && WINEPREFIX="$1" wine wineboot --init >/dev/null 2>&1; }
   WINEPREFIX="$1" wineserver -w
 }
 root=$(pwd -P)
