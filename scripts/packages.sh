@@ -15,6 +15,8 @@ packages_end_to_end=(xvfb xserver-xorg-core xserver-xorg-video-dummy openbox wes
 # scripts/test.sh, and the sanitizer, soak and Valgrind runs, which build the same tree.
 packages_test=("${packages_run[@]}" "${packages_unit_tests[@]}" "${packages_end_to_end[@]}")
 packages_valgrind=(valgrind)
+# scripts/test-under-load.sh: the end-to-end tests with both cores kept busy.
+packages_under_load=(stress-ng)
 # scripts/benchmarks.sh: the micro-benchmarks and the whole program under Xvfb.
 packages_benchmarks=("${packages_run[@]}" libbenchmark-dev xvfb weston libdecor-0-plugin-1-cairo libxtst-dev libxres-dev
                      libxfixes-dev)
@@ -66,6 +68,7 @@ declare -A package_provides=(
   [libxres-dev]="the X Resource extension's development files (libXRes)"
   [libxfixes-dev]="the X XFixes extension's development files (libXfixes)"
   [valgrind]="Valgrind"
+  [stress-ng]="stress-ng, which keeps processors busy"
   [build-essential]="the C and C++ toolchain a Debian package build expects"
   [dpkg-dev]="dpkg-buildpackage"
   [debhelper]="debhelper (dh), Debian's packaging helper"

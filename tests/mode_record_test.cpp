@@ -13,7 +13,7 @@ namespace {
 
 ModeRecord sampleRecord() {
     ModeRecord record{};
-    record.lease = 0x1e00001;
+    record.lease = Lease{0x1e00001, 0x0123456789abcdefULL};
     record.desktop = CrtcSetting{0x3f, 0x1c5, 1024, 0, RR_Rotate_0, {0x41, 0x42}, 2};
     record.switchedMode = 0x1d0;
     return record;
@@ -31,6 +31,7 @@ TEST(ModeRecordTest, WhatIsWrittenReadsBack) {
              far.desktop.x = -32768;
              far.desktop.y = 32767;
              far.desktop.rotation = RR_Rotate_270 | RR_Reflect_X;
+             far.lease.token = 0xffffffff00000001ULL;
              far.desktop.outputCount = kRecordMaxOutputs;
              for (int i = 0; i < kRecordMaxOutputs; ++i) {
                  far.desktop.outputs[i] = 0x1fffffff - static_cast<RROutput>(i);
@@ -40,7 +41,8 @@ TEST(ModeRecordTest, WhatIsWrittenReadsBack) {
         const std::vector<long> items = encoded(written);
         ModeRecord read{};
         ASSERT_TRUE(decodeModeRecord(items.data(), items.size(), read));
-        EXPECT_EQ(read.lease, written.lease);
+        EXPECT_EQ(read.lease.window, written.lease.window);
+        EXPECT_EQ(read.lease.token, written.lease.token);
         EXPECT_EQ(read.switchedMode, written.switchedMode);
         EXPECT_EQ(read.desktop.crtc, written.desktop.crtc);
         EXPECT_EQ(read.desktop.mode, written.desktop.mode);
@@ -57,7 +59,7 @@ TEST(ModeRecordTest, WhatIsWrittenReadsBack) {
 // Xlib hands a 32-bit item over in a long; a negative position comes back as its 32 bits.
 TEST(ModeRecordTest, APositionReadsBackFromItsThirtyTwoBits) {
     std::vector<long> items = encoded(sampleRecord());
-    items[4] = 0xffffffffL;  // -1 as the server keeps it
+    items[6] = 0xffffffffL;  // -1 as the server keeps it
     ModeRecord read{};
     ASSERT_TRUE(decodeModeRecord(items.data(), items.size(), read));
     EXPECT_EQ(read.desktop.x, -1);
@@ -75,35 +77,40 @@ TEST(ModeRecordTest, ItemsOutsideTheirBoundsAreNoRecord) {
         {"the header alone", [](std::vector<long>& items) { items.resize(kRecordHeader); }},
         {"another format", [](std::vector<long>& items) { items[0] = 0x44540001; }},
         {"the first format's layout", [](std::vector<long>& items) { items.erase(items.begin()); }},
-        {"an output count larger than its items", [](std::vector<long>& items) { items[8] = 3; }},
-        {"an output count smaller than its items", [](std::vector<long>& items) { items[8] = 1; }},
+        {"the second format, which had no token", [](std::vector<long>& items) {
+             items[0] = 0x44540002;
+             items.erase(items.begin() + 2, items.begin() + 4);
+         }},
+        {"an output count larger than its items", [](std::vector<long>& items) { items[10] = 3; }},
+        {"an output count smaller than its items", [](std::vector<long>& items) { items[10] = 1; }},
         {"no outputs", [](std::vector<long>& items) {
-             items[8] = 0;
+             items[10] = 0;
              items.resize(kRecordHeader);
          }},
         {"more outputs than a record keeps", [](std::vector<long>& items) {
-             items[8] = kRecordMaxOutputs + 1;
+             items[10] = kRecordMaxOutputs + 1;
              items.resize(kRecordHeader + kRecordMaxOutputs + 1, 0x41);
          }},
-        {"a huge x", [](std::vector<long>& items) { items[4] = 2147483000; }},
-        {"x past 16 bits", [](std::vector<long>& items) { items[4] = 32768; }},
-        {"y below 16 bits", [](std::vector<long>& items) { items[5] = static_cast<long>(0xffff7fffUL); }},
-        {"no rotation", [](std::vector<long>& items) { items[6] = 0; }},
-        {"two rotations at once", [](std::vector<long>& items) { items[6] = RR_Rotate_0 | RR_Rotate_90; }},
-        {"a rotation with unknown bits", [](std::vector<long>& items) { items[6] = RR_Rotate_0 | 0x100; }},
+        {"a huge x", [](std::vector<long>& items) { items[6] = 2147483000; }},
+        {"x past 16 bits", [](std::vector<long>& items) { items[6] = 32768; }},
+        {"y below 16 bits", [](std::vector<long>& items) { items[7] = static_cast<long>(0xffff7fffUL); }},
+        {"no rotation", [](std::vector<long>& items) { items[8] = 0; }},
+        {"two rotations at once", [](std::vector<long>& items) { items[8] = RR_Rotate_0 | RR_Rotate_90; }},
+        {"a rotation with unknown bits", [](std::vector<long>& items) { items[8] = RR_Rotate_0 | 0x100; }},
         {"a lease of 0", [](std::vector<long>& items) { items[1] = 0; }},
-        {"a CRTC past X's 29 bits", [](std::vector<long>& items) { items[2] = 0x20000000; }},
-        {"a desktop mode of 0", [](std::vector<long>& items) { items[3] = 0; }},
-        {"a switched mode past X's 29 bits", [](std::vector<long>& items) { items[7] = 0xe0000041L; }},
+        {"a token of 0", [](std::vector<long>& items) { items[2] = items[3] = 0; }},
+        {"a CRTC past X's 29 bits", [](std::vector<long>& items) { items[4] = 0x20000000; }},
+        {"a desktop mode of 0", [](std::vector<long>& items) { items[5] = 0; }},
+        {"a switched mode past X's 29 bits", [](std::vector<long>& items) { items[9] = 0xe0000041L; }},
         {"an output of 0", [](std::vector<long>& items) { items[kRecordHeader + 1] = 0; }},
     };
     for (const Spoiled& spoiled : cases) {
         std::vector<long> items = encoded(sampleRecord());
         spoiled.spoil(items);
         ModeRecord read = sampleRecord();
-        read.lease = 7;
+        read.lease = Lease{7, 7};
         EXPECT_FALSE(decodeModeRecord(items.data(), items.size(), read)) << spoiled.what;
-        EXPECT_EQ(read.lease, 7u) << spoiled.what << ": the record was written to";
+        EXPECT_EQ(read.lease, (Lease{7, 7})) << spoiled.what << ": the record was written to";
     }
 }
 

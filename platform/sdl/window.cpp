@@ -27,9 +27,11 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
         return false;
     }
     showWindow(screen);
-    // A new window counts as in front until it hears otherwise: a Wayland compositor gives
-    // the focus only once the first picture has arrived.
+    // A new window counts as in front, and shows its picture, until it hears otherwise: a
+    // Wayland compositor gives the focus only once the first picture has arrived. What
+    // needs the focus itself, the monitor's switch, waits until the window system reports it.
     screen.focused = true;
+    screen.focusReported = false;
     screen.redrawAll = true;
     screen.clearBorders = true;
     return true;

@@ -23,7 +23,9 @@ struct ScreenWindow {
     SDL_Window* window;
     const Presenter* presenter;  // how the picture reaches the screen, chosen at open
     bool fullScreen;
-    bool focused;            // the window has the keyboard focus
+    bool focused;            // the window has the keyboard focus, or is new and has not heard otherwise
+    bool focusReported;      // the window system has said the window has the keyboard focus
+    bool moved;              // the window has moved or changed size since the window system last looked
     bool hidden;             // minimised or unmapped
     bool redrawAll;          // the next refresh shows the whole picture...
     bool clearBorders;       // ... and the black around it

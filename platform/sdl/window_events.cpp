@@ -10,13 +10,20 @@ namespace {
 void takeWindowEvent(ScreenWindow& screen, const SDL_WindowEvent& event) {
     // Only the focus and the window's being shown decide whether the user is away; an
     // exposure, which another window's moving off the picture also brings, only asks for
-    // the whole picture again.
+    // the whole picture again. A move may have taken the window to another monitor.
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         screen.focused = true;
+        screen.focusReported = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         screen.focused = false;
+        screen.focusReported = false;
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        screen.moved = true;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:

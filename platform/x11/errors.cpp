@@ -24,6 +24,7 @@ constexpr int kRecorded = 16;
 // a time touches these.
 struct XErrors {
     Display* expecting;  // the connection whose errors are recorded, for now
+    int checks;          // how many checks on it are open, one inside another
     RecordedError recorded[kRecorded];
     int recordedCount;   // how many were ever recorded in this check; the last kRecorded kept
     Display* closing;    // a connection about to close: a fault on it is told by numbers alone
@@ -50,8 +51,11 @@ int onXError(Display* display, XErrorEvent* event) {
 void writeLine(const char* text) {
     char line[400];
     const int length = std::snprintf(line, sizeof line, "%s: %s\n", programName(), text);
+    if (length < 0) {
+        return;  // nothing could be formatted, and the buffer holds nothing to write
+    }
     [[maybe_unused]] const ssize_t written =
-        write(STDERR_FILENO, line, static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
+        write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
 // The server went away under the program. Xlib cannot go on after this handler, and
@@ -99,13 +103,17 @@ void handleXErrors() {
 
 void expectXErrors(Display* display) {
     XSync(display, False);
-    gErrors.expecting = display;
-    gErrors.recordedCount = 0;
+    if (gErrors.checks++ == 0) {
+        gErrors.expecting = display;
+        gErrors.recordedCount = 0;
+    }
 }
 
 void stopExpectingXErrors(Display* display) {
     XSync(display, False);
-    gErrors.expecting = nullptr;
+    if (gErrors.checks > 0 && --gErrors.checks == 0) {
+        gErrors.expecting = nullptr;
+    }
 }
 
 unsigned long nextXRequest(Display* display) { return NextRequest(display); }
@@ -148,4 +156,13 @@ void xDisplayClosing(Display* display) {
     if (gErrors.faultDisplay == display) {
         gErrors.faultDisplay = nullptr;
     }
+}
+
+void closeXDisplay(Display* display) {
+    XSync(display, False);
+    endOnXFault();
+    xDisplayClosing(display);
+    XCloseDisplay(display);
+    // Its address may be a later connection's.
+    gErrors.closing = nullptr;
 }

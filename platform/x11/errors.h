@@ -19,10 +19,11 @@ void handleXErrors();
 
 // From now until stopExpectingXErrors, errors of the requests made on `display` are
 // recorded for the caller. Waits first for the server to answer every request made
-// before, so that their errors count as what they are.
+// before, so that their errors count as what they are. Checks nest, on one connection:
+// a check opened inside another ends with its own stop, and the outer one goes on.
 void expectXErrors(Display* display);
 // Waits for the server to answer every request made on `display` so far, then records
-// no more.
+// no more, unless a check around this one is still open.
 void stopExpectingXErrors(Display* display);
 
 // Where the requests whose errors the caller will ask for begin: the serial number the
@@ -42,3 +43,8 @@ void endOnXFault();
 // since naming the request would take the connection. Call after endOnXFault has looked
 // at it, and before it closes.
 void xDisplayClosing(Display* display);
+
+// Closes a connection of the program's own: a fault on it, of any request made on it, is
+// told first, while it can still be named, and none is left pointing at it once it is
+// closed.
+void closeXDisplay(Display* display);

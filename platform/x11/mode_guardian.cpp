@@ -3,28 +3,36 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/process/program_name.h"
+#include "platform/x11/desktop_record.h"
 #include "platform/x11/errors.h"
 #include "platform/x11/monitor_mode.h"
 
 namespace {
 
 constexpr int kLeaseWaitMs = 2000;
+constexpr char kGuardianName[] = "mode-guardian";
+
+// What the guardian sends once: its lease's window and token, as 32-bit words.
+struct LeaseMessage {
+    std::uint32_t window;
+    std::uint32_t tokenLow;
+    std::uint32_t tokenHigh;
+};
 
 // The program's end of the socket to its guardian; the lease once the guardian sent it.
 struct GuardianLink {
     int socket = -1;
     bool asked = false;
-    Window lease = None;
+    Lease lease{None, 0};
 };
 
 GuardianLink gLink;
@@ -34,9 +42,7 @@ GuardianLink gLink;
 // its own. The socket is moved above 2 first: where the program was started with its
 // standard descriptors closed, it may be one of them.
 void detachFromProgram(int socket) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s-guard", programName());
-    prctl(PR_SET_NAME, name);
+    prctl(PR_SET_NAME, kGuardianName);
     if (socket <= STDERR_FILENO) {
         socket = fcntl(socket, F_DUPFD, STDERR_FILENO + 1);
     }
@@ -46,9 +52,9 @@ void detachFromProgram(int socket) {
     }
     dup2(socket, 3);
     close_range(4, ~0U, 0);
-    // The program's terminal may interrupt or hang up its whole process group; the
-    // guardian outlives that, to give the monitor back after the program if it must.
-    for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE}) {
+    // Signals the session it left may still send by name or by hand: it outlives them,
+    // to give the monitor back after the program if it must.
+    for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
         std::signal(signal, SIG_IGN);
     }
 }
@@ -67,12 +73,14 @@ int leaveQuietly(Display*) { _exit(0); }
     }
     // Every request of the guardian's may be refused; none of that is worth a word.
     expectXErrors(display);
-    const Window lease = makeLease(display);
-    if (lease == None) {
+    const Lease lease = makeLease(display);
+    if (lease.window == None) {
         _exit(0);
     }
-    const auto leaseId = static_cast<std::uint32_t>(lease);
-    if (send(socket, &leaseId, sizeof leaseId, MSG_NOSIGNAL) != sizeof leaseId) {
+    const LeaseMessage message{static_cast<std::uint32_t>(lease.window),
+                               static_cast<std::uint32_t>(lease.token & 0xffffffffu),
+                               static_cast<std::uint32_t>(lease.token >> 32)};
+    if (send(socket, &message, sizeof message, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof message)) {
         _exit(0);
     }
     // The program never writes: the read returns when the socket closes with its end.
@@ -81,9 +89,10 @@ int leaveQuietly(Display*) { _exit(0); }
     do {
         got = read(socket, &ignored, 1);
     } while (got < 0 && errno == EINTR);
-    MonitorArea area{};
-    restoreMonitor(display, lease, area);
-    XCloseDisplay(display);
+    // A record under this lease is what the run switched and did not give back itself.
+    giveMonitorBack(display, lease);
+    stopExpectingXErrors(display);
+    closeXDisplay(display);
     _exit(0);
 }
 
@@ -98,28 +107,45 @@ void startModeGuardian() {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
+    // A go-between makes a session of its own and forks the guardian in it, then ends: the
+    // guardian is then in no process group of the run's, no child of the program's, and no
+    // session leader, which a terminal it opened could take for its controlling process.
+    const pid_t goBetween = fork();
+    if (goBetween == 0) {
         close(ends[0]);
-        guard(ends[1]);
+        if (setsid() >= 0 && fork() == 0) {
+            guard(ends[1]);
+        }
+        _exit(0);
     }
     close(ends[1]);
-    if (pid < 0) {
+    if (goBetween < 0) {
         close(ends[0]);
         return;
+    }
+    int status = 0;
+    while (waitpid(goBetween, &status, 0) < 0 && errno == EINTR) {
     }
     gLink.socket = ends[0];
 }
 
-Window modeGuardianLease() {
-    if (gLink.socket < 0 || gLink.asked) {
+Lease modeGuardianLease() {
+    if (gLink.socket < 0) {
         return gLink.lease;
     }
-    gLink.asked = true;
-    pollfd ready{gLink.socket, POLLIN, 0};
-    std::uint32_t lease = 0;
-    if (poll(&ready, 1, kLeaseWaitMs) == 1 && recv(gLink.socket, &lease, sizeof lease, MSG_WAITALL) == sizeof lease) {
-        gLink.lease = lease;
+    if (!gLink.asked) {
+        gLink.asked = true;
+        pollfd ready{gLink.socket, POLLIN, 0};
+        LeaseMessage message{};
+        if (poll(&ready, 1, kLeaseWaitMs) == 1 &&
+            recv(gLink.socket, &message, sizeof message, MSG_WAITALL) == static_cast<ssize_t>(sizeof message)) {
+            gLink.lease = Lease{message.window, message.tokenLow | static_cast<std::uint64_t>(message.tokenHigh) << 32};
+        }
+    }
+    // After its lease the guardian never writes: its socket reads only once it has ended.
+    pollfd ended{gLink.socket, POLLIN, 0};
+    if (gLink.lease.window != None && poll(&ended, 1, 0) != 0) {
+        gLink.lease = Lease{None, 0};
     }
     return gLink.lease;
 }

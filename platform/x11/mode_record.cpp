@@ -28,11 +28,11 @@ bool decodeModeRecord(const long* items, unsigned long count, ModeRecord& record
     if (count < kRecordHeader || count > kRecordItems || item(items, 0) != kRecordFormat) {
         return false;
     }
-    const std::uint32_t outputCount = item(items, 8);
+    const std::uint32_t outputCount = item(items, 10);
     if (outputCount == 0 || outputCount > kRecordMaxOutputs || count != kRecordHeader + outputCount) {
         return false;
     }
-    for (int index : {1, 2, 3, 7}) {
+    for (int index : {1, 4, 5, 9}) {
         if (!isResource(item(items, index))) {
             return false;
         }
@@ -42,18 +42,19 @@ bool decodeModeRecord(const long* items, unsigned long count, ModeRecord& record
             return false;
         }
     }
-    if (!isPosition(item(items, 4)) || !isPosition(item(items, 5)) || !isRotation(item(items, 6))) {
+    const std::uint64_t token = item(items, 2) | static_cast<std::uint64_t>(item(items, 3)) << 32;
+    if (token == 0 || !isPosition(item(items, 6)) || !isPosition(item(items, 7)) || !isRotation(item(items, 8))) {
         return false;
     }
     ModeRecord decoded{};
-    decoded.lease = item(items, 1);
+    decoded.lease = Lease{item(items, 1), token};
     CrtcSetting& desktop = decoded.desktop;
-    desktop.crtc = item(items, 2);
-    desktop.mode = item(items, 3);
-    desktop.x = static_cast<std::int32_t>(item(items, 4));
-    desktop.y = static_cast<std::int32_t>(item(items, 5));
-    desktop.rotation = static_cast<Rotation>(item(items, 6));
-    decoded.switchedMode = item(items, 7);
+    desktop.crtc = item(items, 4);
+    desktop.mode = item(items, 5);
+    desktop.x = static_cast<std::int32_t>(item(items, 6));
+    desktop.y = static_cast<std::int32_t>(item(items, 7));
+    desktop.rotation = static_cast<Rotation>(item(items, 8));
+    decoded.switchedMode = item(items, 9);
     desktop.outputCount = static_cast<int>(outputCount);
     for (int i = 0; i < desktop.outputCount; ++i) {
         desktop.outputs[i] = item(items, kRecordHeader + i);
@@ -65,14 +66,16 @@ bool decodeModeRecord(const long* items, unsigned long count, ModeRecord& record
 int encodeModeRecord(const ModeRecord& record, long (&items)[kRecordItems]) {
     const CrtcSetting& desktop = record.desktop;
     items[0] = kRecordFormat;
-    items[1] = static_cast<long>(record.lease);
-    items[2] = static_cast<long>(desktop.crtc);
-    items[3] = static_cast<long>(desktop.mode);
-    items[4] = desktop.x;
-    items[5] = desktop.y;
-    items[6] = static_cast<long>(desktop.rotation);
-    items[7] = static_cast<long>(record.switchedMode);
-    items[8] = desktop.outputCount;
+    items[1] = static_cast<long>(record.lease.window);
+    items[2] = static_cast<long>(record.lease.token & 0xffffffffu);
+    items[3] = static_cast<long>(record.lease.token >> 32);
+    items[4] = static_cast<long>(desktop.crtc);
+    items[5] = static_cast<long>(desktop.mode);
+    items[6] = desktop.x;
+    items[7] = desktop.y;
+    items[8] = static_cast<long>(desktop.rotation);
+    items[9] = static_cast<long>(record.switchedMode);
+    items[10] = desktop.outputCount;
     for (int i = 0; i < desktop.outputCount; ++i) {
         items[kRecordHeader + i] = static_cast<long>(desktop.outputs[i]);
     }

@@ -1,96 +1,15 @@
 #include "platform/x11/monitor_mode.h"
 
-#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/display.h"
+#include "platform/x11/desktop_record.h"
 #include "platform/x11/errors.h"
-#include "platform/x11/mode_record.h"
 
 namespace {
-
-constexpr char kRecordName[] = "_DISCTRAIL_DESKTOP_MODE";
-
-// The server grabbed, so that no other run reads or writes the record, or switches,
-// between this one's look and its change; and every error of the requests made meanwhile
-// the caller's to take.
-struct ModeRequests {
-    Display* display;
-
-    explicit ModeRequests(Display* at) : display(at) {
-        expectXErrors(display);
-        XGrabServer(display);
-    }
-    ~ModeRequests() {
-        XUngrabServer(display);
-        stopExpectingXErrors(display);
-    }
-    ModeRequests(const ModeRequests&) = delete;
-    ModeRequests& operator=(const ModeRequests&) = delete;
-};
-
-Atom recordAtom(Display* display) { return XInternAtom(display, kRecordName, False); }
-
-enum class RecordFound {
-    Nothing,
-    Record,
-    Undecodable,  // a property of that name that holds no record
-};
-
-RecordFound readRecord(Display* display, ModeRecord& record) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    // One item more than a record has, so that a longer property is seen to be one.
-    const int status = XGetWindowProperty(display, DefaultRootWindow(display), recordAtom(display), 0,
-                                          kRecordItems + 1, False, AnyPropertyType, &type, &format, &count,
-                                          &remaining, &data);
-    RecordFound found = RecordFound::Nothing;
-    if (status == Success && type != None) {
-        // Xlib hands 32-bit items over as longs.
-        const bool decoded = type == XA_CARDINAL && format == 32 && remaining == 0 &&
-                             decodeModeRecord(reinterpret_cast<const long*>(data), count, record);
-        found = decoded ? RecordFound::Record : RecordFound::Undecodable;
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return found;
-}
-
-void writeRecord(Display* display, const ModeRecord& record) {
-    long items[kRecordItems];
-    const int count = encodeModeRecord(record, items);
-    XChangeProperty(display, DefaultRootWindow(display), recordAtom(display), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(items), count);
-}
-
-void deleteRecord(Display* display) { XDeleteProperty(display, DefaultRootWindow(display), recordAtom(display)); }
-
-Atom leaseMarkAtom(Display* display) { return XInternAtom(display, "_DISCTRAIL_LEASE", False); }
-
-// A lease lives as long as the guardian's connection that made it, and carries the mark
-// only makeLease sets: its own id under _DISCTRAIL_LEASE, as EWMH's check windows name
-// themselves. Any other window, the root included, is no lease.
-bool leaseAlive(Display* display, Window lease) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const unsigned long from = nextXRequest(display);
-    const int status = XGetWindowProperty(display, lease, leaseMarkAtom(display), 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &remaining, &data);
-    const bool marked = status == Success && type == XA_WINDOW && format == 32 && count == 1 &&
-                        static_cast<Window>(*reinterpret_cast<const unsigned long*>(data)) == lease;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return xErrorSince(display, from) == Success && marked;
-}
 
 const XRRModeInfo* findMode(const XRRScreenResources* resources, RRMode mode) {
     for (int i = 0; i < resources->nmode; ++i) {
@@ -199,12 +118,12 @@ void makeRoomFor(Display* display, const MonitorArea& area) {
                      static_cast<int>(width * 254 / 960), static_cast<int>(height * 254 / 960));
 }
 
-// Puts a recorded CRTC back as it was, each part checked against the server as it is now:
+// Sets a recorded CRTC back as it was, each part checked against the server as it is now:
 // it drives the outputs it drives now (a monitor plugged back may have come back as
 // another output), and where the recorded mode is gone, or those outputs do not offer
 // it, it gets the first output's preferred mode. False where the CRTC is gone, no mode
 // is left for it, or the server refuses.
-bool putBack(Display* display, CrtcSetting setting, MonitorArea& area) {
+bool setCrtcBack(Display* display, CrtcSetting setting) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (resources == nullptr) {
         return false;
@@ -221,7 +140,7 @@ bool putBack(Display* display, CrtcSetting setting, MonitorArea& area) {
                 outputMode(display, resources, setting.outputs[0], ModeWanted::Preferred, setting.rotation);
         }
         if (const XRRModeInfo* mode = findMode(resources, setting.mode); mode != nullptr) {
-            area = areaOf(*mode, setting.x, setting.y, setting.rotation);
+            const MonitorArea area = areaOf(*mode, setting.x, setting.y, setting.rotation);
             back = now->mode == setting.mode && now->x == setting.x && now->y == setting.y &&
                    now->rotation == setting.rotation;
             if (!back) {
@@ -236,9 +155,9 @@ bool putBack(Display* display, CrtcSetting setting, MonitorArea& area) {
 }
 
 // Whether the record's CRTC still shows what its run set: the mode it switched to, at the
-// recorded place and rotation. Only then is a record whose run has gone put back;
-// anything else is the user's doing since, which a put-back would undo.
-bool stillAsSwitched(Display* display, const ModeRecord& record) {
+// recorded place and rotation. Only then is the monitor given back; anything else is the
+// user's or the desktop's doing since, which giving back would undo.
+bool showsAsSwitched(Display* display, const ModeRecord& record) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (resources == nullptr) {
         return false;
@@ -273,27 +192,41 @@ bool displayHasRandr() {
         return false;
     }
     const bool found = hasRandr(display);
-    XCloseDisplay(display);
+    closeXDisplay(display);
     return found;
 }
 
-bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& area) {
+RRCrtc monitorAt(Display* display, int x, int y) {
+    if (!hasRandr(display)) {
+        return 0;
+    }
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr) {
+        return 0;
+    }
+    CrtcSetting found{};
+    MonitorArea area{};
+    const RRCrtc crtc = crtcAt(display, resources, x, y, found, area) ? found.crtc : 0;
+    XRRFreeScreenResources(resources);
+    return crtc;
+}
+
+bool switchMonitor(Display* display, const Lease& lease, int x, int y, MonitorShown& monitor) {
+    monitor = MonitorShown{0, MonitorArea{x, y, 1, 1}};
+    MonitorArea& area = monitor.area;
     if (!hasRandr(display)) {
         return false;
     }
-    ModeRequests requests(display);
+    RecordGrab grab(display);
     ModeRecord record{};
     const RecordFound found = readRecord(display, record);
-    if (found == RecordFound::Record && record.lease != lease && leaseAlive(display, record.lease)) {
+    if (found == RecordFound::Record && record.lease != lease && leaseStands(display, record.lease)) {
         return false;  // another run holds the switch
     }
-    if (found == RecordFound::Record && stillAsSwitched(display, record)) {
-        // A record whose run and guardian have gone: its monitor gets its mode back first,
-        // or, where that fails, keeps the record and is not switched from a mode not its own.
-        MonitorArea restored{};
-        if (!putBack(display, record.desktop, restored)) {
-            return false;
-        }
+    if (found == RecordFound::Record && showsAsSwitched(display, record) && !setCrtcBack(display, record.desktop)) {
+        // A stale record's monitor, still as its run set it, would not take its mode back:
+        // the record stays, and the monitor is not switched from a mode not its own.
+        return false;
     }
     if (found != RecordFound::Nothing) {
         deleteRecord(display);
@@ -305,6 +238,7 @@ bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& ar
     bool switched = false;
     CrtcSetting desktop{};
     if (crtcAt(display, resources, x, y, desktop, area)) {
+        monitor.crtc = desktop.crtc;
         CrtcSetting page = desktop;
         page.mode = outputMode(display, resources, desktop.outputs[0], ModeWanted::ShowsScreen, desktop.rotation);
         if (page.mode != None && page.mode != desktop.mode) {
@@ -321,16 +255,16 @@ bool switchMonitor(Display* display, Window lease, int x, int y, MonitorArea& ar
     return switched;
 }
 
-bool restoreMonitor(Display* display, Window lease, MonitorArea& area) {
+bool giveMonitorBack(Display* display, const Lease& lease) {
     if (!hasRandr(display)) {
         return false;
     }
-    ModeRequests requests(display);
+    RecordGrab grab(display);
     ModeRecord record{};
     if (readRecord(display, record) != RecordFound::Record || record.lease != lease) {
         return false;
     }
-    if (!putBack(display, record.desktop, area)) {
+    if (showsAsSwitched(display, record) && !setCrtcBack(display, record.desktop)) {
         return false;
     }
     deleteRecord(display);
@@ -342,14 +276,4 @@ bool showsScreenExactly(unsigned modeWidth, unsigned modeHeight, Rotation rotati
     const unsigned across = sideways ? modeHeight : modeWidth;
     const unsigned down = sideways ? modeWidth : modeHeight;
     return across == static_cast<unsigned>(kScreenWidth) && down == static_cast<unsigned>(kScreenHeight);
-}
-
-Window makeLease(Display* display) {
-    const unsigned long from = nextXRequest(display);
-    const Window lease = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
-                                       InputOnly, CopyFromParent, 0, nullptr);
-    const unsigned long mark = lease;
-    XChangeProperty(display, lease, leaseMarkAtom(display), XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&mark), 1);
-    return xErrorSince(display, from) == Success ? lease : None;
 }

@@ -68,7 +68,7 @@ void prepareSdlForX() {
         std::snprintf(id, sizeof id, "0x%lx", visual);
         SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
     }
-    XCloseDisplay(display);
+    closeXDisplay(display);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ void placeUnmanagedWindow(ScreenWindow& screen, bool raise) {
     }
     MonitorArea area{bounds.x, bounds.y, bounds.w, bounds.h};
     if (screen.fullScreen && gXScreen.monitorSwitched) {
-        area = gXScreen.monitor;
+        area = gXScreen.monitor.area;
     } else if (!screen.fullScreen) {
         area = MonitorArea{bounds.x + (bounds.w - kScreenWidth) / 2, bounds.y + (bounds.h - kScreenHeight) / 2,
                            kScreenWidth, kScreenHeight};
@@ -93,24 +93,42 @@ void showWindow(ScreenWindow& screen) {
 void fullScreenSwitched(ScreenWindow& screen) { placeUnmanagedWindow(screen, true); }
 
 // The monitor at 640x480 while the picture is full screen and in front, and at its own
-// mode whenever the user is elsewhere. A switch is tried once each time the picture comes
-// to the front; a refusal leaves the picture scaled on the monitor as it is.
+// mode whenever the user is elsewhere. In front means holding the keyboard focus as the X
+// server reports it: a window manager may withhold the focus from a new window, and a
+// monitor switched for a window the user is not at would stay so until they come to it.
+// A switch is tried once each time the picture comes to the front, and again on the
+// monitor the window has moved to; a refusal leaves the picture scaled on the monitor as
+// it is.
 void followMonitorMode(ScreenWindow& screen) {
-    const bool wanted = screen.fullScreen && !switchedAway(screen);
-    if (gXScreen.x11 == nullptr || wanted == gXScreen.monitorWanted) {
+    if (gXScreen.x11 == nullptr) {
         return;
+    }
+    const bool wanted = screen.fullScreen && screen.focusReported && !switchedAway(screen);
+    // A move, or a change of size, may have taken the window to another monitor; a monitor
+    // whose mode changed under it is still the same one.
+    bool elsewhere = false;
+    if (screen.moved) {
+        screen.moved = false;
+        int x = 0, y = 0;
+        elsewhere = gXScreen.monitorWanted && windowCentre(gXScreen.x11, gXScreen.x11Window, x, y) &&
+                    monitorAt(gXScreen.x11, x, y) != gXScreen.monitor.crtc;
+    }
+    if (wanted == gXScreen.monitorWanted && !elsewhere) {
+        return;
+    }
+    if (gXScreen.monitorSwitched) {
+        giveMonitorBack(gXScreen.x11, gXScreen.switchedUnder);
+        gXScreen.monitorSwitched = false;
     }
     gXScreen.monitorWanted = wanted;
     if (wanted) {
-        // Only under the guardian's lease: a monitor switched without one would stay at
-        // 640x480 should the run die.
-        const Window lease = modeGuardianLease();
+        // Only under the guardian's lease, while the guardian stands: a monitor switched
+        // otherwise would stay at 640x480 should the run die.
+        const Lease lease = modeGuardianLease();
         int x = 0, y = 0;
-        gXScreen.monitorSwitched = lease != None && windowCentre(gXScreen.x11, gXScreen.x11Window, x, y) &&
+        gXScreen.monitorSwitched = lease.window != None && windowCentre(gXScreen.x11, gXScreen.x11Window, x, y) &&
                                    switchMonitor(gXScreen.x11, lease, x, y, gXScreen.monitor);
-    } else if (gXScreen.monitorSwitched) {
-        restoreMonitor(gXScreen.x11, modeGuardianLease(), gXScreen.monitor);
-        gXScreen.monitorSwitched = false;
+        gXScreen.switchedUnder = lease;
     }
     placeUnmanagedWindow(screen, wanted);
     screen.redrawAll = true;
@@ -119,7 +137,7 @@ void followMonitorMode(ScreenWindow& screen) {
 
 void windowClosing(ScreenWindow&) {
     if (gXScreen.monitorSwitched) {
-        restoreMonitor(gXScreen.x11, modeGuardianLease(), gXScreen.monitor);
+        giveMonitorBack(gXScreen.x11, gXScreen.switchedUnder);
     }
     gXScreen.monitorSwitched = false;
     gXScreen.monitorWanted = false;

@@ -11,8 +11,9 @@ struct XScreenWindow {
     Window x11Window;
     bool unmanaged;          // an X screen with no window manager
     bool monitorWanted;      // full screen and in front: the monitor should be at 640x480
-    bool monitorSwitched;    // and it is, under the guardian's lease
-    MonitorArea monitor;     // the monitor's area after the last switch or restore
+    bool monitorSwitched;    // and it is, under the guardian's lease...
+    Lease switchedUnder;     // ... this one
+    MonitorShown monitor;    // the monitor last switched, or tried
 };
 
 extern XScreenWindow gXScreen;

@@ -34,8 +34,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 // Runs in the forked child: only async-signal-safe calls until execve.
 [[noreturn]] void becomeChild(const char* path, char* const* arguments, char* const* environment,
                               const char* stdoutPath, const char* stderrPath, int inheritedFd,
-                              bool standardStreamsClosed, pid_t parent) {
+                              bool standardStreamsClosed, bool ownProcessGroup, pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (ownProcessGroup) {
+        setpgid(0, 0);
+    }
     if (getppid() != parent) {
         _exit(127);
     }
@@ -82,7 +85,11 @@ pid_t startProcess(const Launch& launch) {
     if (pid == 0) {
         becomeChild(arguments[0].c_str(), argumentPointers.data(), environmentPointers.data(),
                     launch.stdoutPath.c_str(), launch.stderrPath.c_str(), launch.inheritedFd,
-                    launch.standardStreamsClosed, parent);
+                    launch.standardStreamsClosed, launch.ownProcessGroup, parent);
+    }
+    if (launch.ownProcessGroup) {
+        // Both sides, as a shell does: whichever runs first, the group stands before either goes on.
+        setpgid(pid, pid);
     }
     return pid;
 }
@@ -146,6 +153,18 @@ char processState(pid_t pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t nameEnd = stat.rfind(')');
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+}
+
+ProcessIds processIds(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    ProcessIds ids;
+    if (nameEnd != std::string::npos) {
+        std::istringstream fields(stat.substr(nameEnd + 2));
+        char state = 0;
+        fields >> state >> ids.parent >> ids.group >> ids.session;
+    }
+    return ids;
 }
 
 std::optional<MemoryUse> memoryUse(pid_t pid) {

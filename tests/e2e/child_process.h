@@ -17,6 +17,7 @@ struct Launch {
     std::string stderrPath;               // file that receives standard error
     int inheritedFd = -1;                 // one descriptor the child keeps open, or -1
     bool standardStreamsClosed = false;   // the child starts with descriptors 0 to 2 closed
+    bool ownProcessGroup = false;         // the child leads a process group of its own, as a shell's job
 };
 
 // Forks and executes. The child reads /dev/null, never dumps core, and dies with
@@ -55,6 +56,15 @@ bool catchesSignal(pid_t pid, int signal);
 // The state letter of /proc/PID/stat: 'R', 'S', 'Z' (a zombie)...; '?' when there is
 // no such process.
 char processState(pid_t pid);
+
+// Whose child the process is, its process group and its session, from /proc/PID/stat;
+// all -1 when there is no such process.
+struct ProcessIds {
+    pid_t parent = -1;
+    pid_t group = -1;
+    pid_t session = -1;
+};
+ProcessIds processIds(pid_t pid);
 
 // The file /proc/PID/exe names; empty when there is no such process, or a zombie.
 std::string executableOf(pid_t pid);

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "monitors.h"
+#include "platform/x11/desktop_record.h"
 #include "platform/x11/errors.h"
 #include "platform/x11/mode_record.h"
 #include "platform/x11/monitor_mode.h"
@@ -38,59 +39,56 @@ protected:
 
     // A run's lease, made as its guardian makes it, on a connection of its own: gone
     // when that closes.
-    struct Lease {
+    struct HeldLease {
         DisplayHandle connection;
-        Window window = None;
+        Lease lease{None, 0};
     };
-    Lease makeLease() {
-        Lease lease{connectTo(server.displayName()), None};
-        expectXErrors(lease.connection.get());
-        lease.window = ::makeLease(lease.connection.get());
-        stopExpectingXErrors(lease.connection.get());
-        return lease;
+    HeldLease makeLease() {
+        HeldLease held{connectTo(server.displayName())};
+        expectXErrors(held.connection.get());
+        held.lease = ::makeLease(held.connection.get());
+        stopExpectingXErrors(held.connection.get());
+        return held;
     }
 
-    bool switchUnder(const Lease& lease) {
-        MonitorArea area{};
-        return switchMonitor(display.get(), lease.window, programMonitor.x + 1, programMonitor.y + 1, area);
+    bool switchUnder(const HeldLease& held) {
+        MonitorShown monitor{};
+        return switchMonitor(display.get(), held.lease, programMonitor.x + 1, programMonitor.y + 1, monitor);
     }
-    bool restoreUnder(const Lease& lease) {
-        MonitorArea area{};
-        return restoreMonitor(display.get(), lease.window, area);
-    }
+    bool giveBackUnder(const HeldLease& held) { return giveMonitorBack(display.get(), held.lease); }
 
     Layout desktop;
     MonitorState programMonitor;
 };
 
 TEST_F(DesktopRecordTest, AnotherLeaseNeitherSwitchesNorRestoresWhileTheFirstLives) {
-    const Lease first = makeLease();
-    const Lease second = makeLease();
+    const HeldLease first = makeLease();
+    const HeldLease second = makeLease();
     const Layout switched = withMode(desktop, "DUMMY0", 640, 480);
 
     ASSERT_TRUE(switchUnder(first));
     EXPECT_EQ(describe(readLayout(display.get())), describe(switched));
     EXPECT_FALSE(switchUnder(second)) << "switched while another run holds the monitor";
-    EXPECT_FALSE(restoreUnder(second)) << "gave back a monitor another run holds";
+    EXPECT_FALSE(giveBackUnder(second)) << "gave back a monitor another run holds";
     EXPECT_EQ(describe(readLayout(display.get())), describe(switched));
 
-    EXPECT_TRUE(restoreUnder(first));
+    EXPECT_TRUE(giveBackUnder(first));
     EXPECT_EQ(describe(readLayout(display.get())), describe(desktop));
-    EXPECT_FALSE(restoreUnder(first)) << "a record outlived its restore";
+    EXPECT_FALSE(giveBackUnder(first)) << "a record outlived its giving back";
 }
 
 TEST_F(DesktopRecordTest, ARecordWhoseLeaseHasGoneIsGivenBackBeforeTheNextSwitch) {
-    Lease first = makeLease();
+    HeldLease first = makeLease();
     ASSERT_TRUE(switchUnder(first));
     first.connection.reset();  // the run and its guardian both killed
     const Layout switched = withMode(desktop, "DUMMY0", 640, 480);
     EXPECT_EQ(describe(readLayout(display.get())), describe(switched)) << "with nobody left to restore";
 
-    const Lease second = makeLease();
+    const HeldLease second = makeLease();
     ASSERT_TRUE(switchUnder(second));
     EXPECT_EQ(describe(readLayout(display.get())), describe(switched));
     // What the second recorded is the desktop's mode, not the first's 640x480.
-    EXPECT_TRUE(restoreUnder(second));
+    EXPECT_TRUE(giveBackUnder(second));
     EXPECT_EQ(describe(readLayout(display.get())), describe(desktop));
 }
 
@@ -113,19 +111,26 @@ struct ServerIds {
 
 constexpr long kNoSuchResource = 0x1ffffff0;
 
+// Leases a record may name.
+struct Leases {
+    Lease dead;         // its guardian gone: a window of a connection closed again
+    Lease otherToken;   // a live window marked as a lease, but with another token than the record's
+};
+
 struct RecordRow {
     const char* name;
     bool startSwitched;  // DUMMY0 at 640x480 before the run, as a run killed with its guardian leaves it
-    std::function<Written(const ServerIds&, Window deadLease)> record;
+    std::function<Written(const ServerIds&, const Leases&)> record;
     bool endsSwitched;   // DUMMY0 at 640x480 after the run; otherwise as the desktop was arranged
 };
 
 void PrintTo(const RecordRow& row, std::ostream* out) { *out << row.name; }
 
 // A record as a run writes it, with the ids given.
-std::vector<long> recordItems(long lease, long crtc, long desktopMode, long switchedMode, long output, long x = 1024,
-                              long y = 0) {
-    return {kRecordFormat, lease, crtc, desktopMode, x, y, RR_Rotate_0, switchedMode, 1, output};
+std::vector<long> recordItems(const Lease& lease, long crtc, long desktopMode, long switchedMode, long output,
+                              long x = 1024, long y = 0) {
+    return {kRecordFormat, static_cast<long>(lease.window), static_cast<long>(lease.token & 0xffffffffu),
+            static_cast<long>(lease.token >> 32), crtc, desktopMode, x, y, RR_Rotate_0, switchedMode, 1, output};
 }
 
 class RecordTableTest : public DesktopRecordTest, public testing::WithParamInterface<RecordRow> {
@@ -181,16 +186,16 @@ TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
     ASSERT_NE(ids.crtc, 0u);
     ASSERT_NE(ids.pageMode, 0u);
     ASSERT_NE(ids.otherMode, 0u) << "the dummy driver offers 800x600 on DUMMY0";
-    // A lease whose guardian has gone: a window of a connection closed again.
-    Window deadLease = None;
-    {
-        const Lease gone = makeLease();
-        deadLease = gone.window;
-    }
+    Leases leases;
+    leases.dead = makeLease().lease;
+    // A lease that stands, made as a guardian makes it; the record names its window with
+    // a token of another run's.
+    const HeldLease standing = makeLease();
+    leases.otherToken = Lease{standing.lease.window, ~standing.lease.token};
     if (row.startSwitched) {
         switchDummy0(ids);
     }
-    const Written written = row.record(ids, deadLease);
+    const Written written = row.record(ids, leases);
     XChangeProperty(display.get(), DefaultRootWindow(display.get()),
                     XInternAtom(display.get(), "_DISCTRAIL_DESKTOP_MODE", False), written.type, written.format,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(written.items.data()),
@@ -203,71 +208,81 @@ TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
     EXPECT_EQ(programErrors(), "");
     const Layout expected = row.endsSwitched ? withMode(desktop, "DUMMY0", 640, 480) : desktop;
-    const LayoutWait wait = waitForLayout(display.get(), expected, 3000ms);
+    const LayoutWait wait = waitForLayout(display.get(), expected, kEndLimit);
     EXPECT_TRUE(wait.reached) << "the monitors are " << describe(wait.seen) << ", not " << describe(expected);
     EXPECT_FALSE(modeRecordStands(display.get())) << "a record was left on the root window";
 }
 
 const RecordRow kRecordRows[] = {
-    {"TooShort", false, [](const ServerIds&, Window) { return Written{XA_CARDINAL, 32, {kRecordFormat, 1, 2}}; },
+    {"TooShort", false, [](const ServerIds&, const Leases&) { return Written{XA_CARDINAL, 32, {kRecordFormat, 1, 2}}; },
      false},
     {"WrongType", false,
-     [](const ServerIds& ids, Window lease) {
+     [](const ServerIds& ids, const Leases& leases) {
          return Written{XA_INTEGER, 32,
-                        recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, ids.output)};
+                        recordItems(leases.dead, ids.crtc, ids.desktopMode, ids.pageMode, ids.output)};
      },
      false},
-    {"WrongFormat", false, [](const ServerIds&, Window) { return Written{XA_STRING, 8, {0x64697363}}; }, false},
+    {"WrongFormat", false, [](const ServerIds&, const Leases&) { return Written{XA_STRING, 8, {0x64697363}}; }, false},
     {"MoreOutputsThanItems", false,
-     [](const ServerIds& ids, Window lease) {
+     [](const ServerIds& ids, const Leases& leases) {
          std::vector<long> items =
-             recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, ids.output);
-         items[8] = 4;
+             recordItems(leases.dead, ids.crtc, ids.desktopMode, ids.pageMode, ids.output);
+         items[10] = 4;
          return Written{XA_CARDINAL, 32, items};
      },
      false},
     // The root window lives, but no guardian marked it: no lease, and no run holds the monitor.
     {"LiveWindowThatIsNoLease", false,
-     [](const ServerIds& ids, Window) {
+     [](const ServerIds& ids, const Leases&) {
          return Written{XA_CARDINAL, 32,
-                        recordItems(static_cast<long>(ids.root), ids.crtc, ids.otherMode, ids.pageMode, ids.output)};
+                        recordItems(Lease{ids.root, 1}, ids.crtc, ids.otherMode, ids.pageMode, ids.output)};
+     },
+     false},
+    // A window stands under the record's window id, marked as a lease, but with another
+    // run's token, as when the server has given a killed run's id to a new run's guardian:
+    // the record is stale all the same. Its 640x480 is given back, then the run makes its
+    // own switch and gives that back.
+    {"LiveLeaseWithAnotherToken", true,
+     [](const ServerIds& ids, const Leases& leases) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(leases.otherToken, ids.crtc, ids.desktopMode, ids.pageMode, ids.output)};
      },
      false},
     // The monitor shows the desktop's own mode, not what the dead run set: the record's
     // 800x600 is not put back over it.
     {"DeadLeaseTheMonitorNoLongerShows", false,
-     [](const ServerIds& ids, Window lease) {
+     [](const ServerIds& ids, const Leases& leases) {
          return Written{XA_CARDINAL, 32,
-                        recordItems(static_cast<long>(lease), ids.crtc, ids.otherMode, ids.pageMode, ids.output)};
+                        recordItems(leases.dead, ids.crtc, ids.otherMode, ids.pageMode, ids.output)};
      },
      false},
     // A killed run's 640x480 still on the monitor: given back, though the record names an
     // output that is no more (the monitor came back as another), or a mode that is gone
     // (it gets its preferred one).
     {"DeadLeaseNoSuchOutput", true,
-     [](const ServerIds& ids, Window lease) {
+     [](const ServerIds& ids, const Leases& leases) {
          return Written{XA_CARDINAL, 32,
-                        recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, kNoSuchResource)};
+                        recordItems(leases.dead, ids.crtc, ids.desktopMode, ids.pageMode, kNoSuchResource)};
      },
      false},
     {"DeadLeaseNoSuchMode", true,
-     [](const ServerIds& ids, Window lease) {
+     [](const ServerIds& ids, const Leases& leases) {
          return Written{XA_CARDINAL, 32,
-                        recordItems(static_cast<long>(lease), ids.crtc, kNoSuchResource, ids.pageMode, ids.output)};
+                        recordItems(leases.dead, ids.crtc, kNoSuchResource, ids.pageMode, ids.output)};
      },
      false},
     // A CRTC that is no more: nothing tells which monitor the record meant, so none is
     // touched for it; the run's own switch finds DUMMY0 at 640x480 already.
     {"DeadLeaseNoSuchCrtc", true,
-     [](const ServerIds& ids, Window lease) {
+     [](const ServerIds& ids, const Leases& leases) {
          return Written{XA_CARDINAL, 32,
-                        recordItems(static_cast<long>(lease), kNoSuchResource, ids.desktopMode, ids.pageMode, ids.output)};
+                        recordItems(leases.dead, kNoSuchResource, ids.desktopMode, ids.pageMode, ids.output)};
      },
      true},
     {"PositionFarOutOfRange", false,
-     [](const ServerIds& ids, Window lease) {
+     [](const ServerIds& ids, const Leases& leases) {
          return Written{XA_CARDINAL, 32,
-                        recordItems(static_cast<long>(lease), ids.crtc, ids.desktopMode, ids.pageMode, ids.output,
+                        recordItems(leases.dead, ids.crtc, ids.desktopMode, ids.pageMode, ids.output,
                                     2147483000, 2147483000)};
      },
      false},

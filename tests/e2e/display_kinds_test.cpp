@@ -87,30 +87,52 @@ TEST_P(DisplayKindTest, ShowsThePictureSwitchesWithAltEnterAndEndsOnAKey) {
     note(std::string(kind.name) + ": picture after " + std::to_string(secondsToWindow) + " s");
 }
 
-// The title bar a decorated Wayland window carries: the topmost run of one dark colour at
-// least as wide as most of the window (weston's panel and background, as the tests set them
-// up, are light), as high as that colour goes down its second column.
+// The title bar libdecor draws above a window's picture on Wayland: a strip of one dark
+// colour across at least most of the picture's width, a few dozen pixels high, and the
+// picture directly below it. Weston's panel and background, as the tests set them up, are
+// light; the picture's own black, which a window caught before weston has decorated it
+// shows as a dark run hundreds of pixels high, is no title bar.
 std::optional<Rect> findTitleBar(const Screenshot& output) {
-    constexpr int kLeast = 400;
+    constexpr int kLeastWidth = 400;
+    constexpr int kLeastHeight = 8;
+    constexpr int kMostHeight = 64;
+    constexpr int kPictureHeight = 480;
     for (int y = 0; y < output.height; ++y) {
         int start = 0;
         for (int x = 1; x <= output.width; ++x) {
             if (x < output.width && output.at(x, y) == output.at(start, y)) {
                 continue;
             }
-            const Rgb& colour = output.at(start, y);
+            const Rgb colour = output.at(start, y);
             const bool dark = std::max({colour.red, colour.green, colour.blue}) < 48;
-            if (dark && x - start >= kLeast) {
+            if (dark && !colour.isBlack() && x - start >= kLeastWidth) {
+                const int right = x - 1;
                 int bottom = y;
-                while (bottom + 1 < output.height && output.at(start + 1, bottom + 1) == colour) {
+                while (bottom + 1 < output.height && output.at(start, bottom + 1) == colour &&
+                       output.at(right, bottom + 1) == colour) {
                     ++bottom;
                 }
-                return Rect{start, y, x - start, bottom - y + 1};
+                const int height = bottom - y + 1;
+                if (height >= kLeastHeight && height <= kMostHeight && bottom + kPictureHeight < output.height) {
+                    return Rect{start, y, x - start, height};
+                }
             }
             start = x;
         }
     }
     return std::nullopt;
+}
+
+// Whether `area` shows the same in both screenshots.
+bool sameIn(const Screenshot& first, const Screenshot& second, const Rect& area) {
+    for (int y = area.top; y < area.top + area.height; ++y) {
+        for (int x = area.left; x < area.left + area.width; ++x) {
+            if (!(first.at(x, y) == second.at(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The close button: a square as high as the title bar, at its right end.
@@ -140,12 +162,32 @@ TEST_P(DisplayKindTest, ARequestToCloseTheWindowEndsTheRunWithStatusZero) {
         // On Wayland only the window's own decorations offer to close it, and they are
         // drawn only around a window: its close button, clicked as a person does, once it
         // shows that the pointer is over it.
+        // Weston places and decorates the window over several of its repaints: the title bar
+        // counts once it stands in the same place, drawn the same, in two looks in a row.
         typeChord(display.get(), {XK_Alt_L, XK_Return});
         waitForFullScreen(false, "after Alt+Enter");
         std::optional<Rect> titleBar;
+        std::optional<Rect> previousBar;
         Screenshot unhovered;
-        ASSERT_TRUE(pollUntil([&] { return (titleBar = findTitleBar(unhovered = seen())).has_value(); }, kEndLimit))
-            << "no title bar on weston's output";
+        Screenshot previous;
+        const std::optional<double> settled = pollUntil(
+            [&] {
+                Screenshot now = seen();
+                titleBar = findTitleBar(now);
+                const bool stands = titleBar && previousBar && *titleBar == *previousBar &&
+                                    sameIn(previous, now, *titleBar);
+                previousBar = titleBar;
+                previous = now;
+                unhovered = std::move(now);
+                return stands;
+            },
+            kEndLimit);
+        EXPECT_TRUE(settled) << "no title bar stood still on weston's output; the last found: "
+                             << (titleBar ? describe(*titleBar) : std::string("none"));
+        if (!settled) {
+            keepScreenshotIfFailed(unhovered, "e2e-wayland-no-title-bar");
+            return;
+        }
         const Rect button = closeButtonOf(*titleBar);
         ASSERT_TRUE(clickOnWeston(host.get(), button.left + button.width / 2, button.top + button.height / 2,
                                   [&] { return mostlyChanged(unhovered, seen(), button); }))

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "program_fixture.h"
 
@@ -32,7 +31,7 @@ void PrintTo(const LostServer& loss, std::ostream* out) { *out << loss.name; }
 
 class LostDisplayTest : public DisctrailTest, public testing::WithParamInterface<LostServer> {};
 
-TEST_P(LostDisplayTest, EndsWithinTwoSecondsWithOneLineAndStatusOne) {
+TEST_P(LostDisplayTest, EndsWithOneLineAndStatusOne) {
     const LostServer& loss = GetParam();
     ASSERT_NO_FATAL_FAILURE(startOnXvfb(1024, 768, loss.desktop));
     if (loss.windowed) {
@@ -41,8 +40,7 @@ TEST_P(LostDisplayTest, EndsWithinTwoSecondsWithOneLineAndStatusOne) {
             [](const ProgramWindow& found) { return found.width == 640 && found.height == 480; }, "640x480",
             kEndLimit));
     }
-    std::this_thread::sleep_for(300ms);
-    expectStillRunning("a moment of animation");
+    expectRunsOn("a moment of animation");
     ASSERT_FALSE(HasFailure());
 
     // The test's own connection goes first: Xlib's default handler of a lost server
@@ -79,14 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The screen refuses full screen: a centred 640x480 window instead.
 
 // Whether two screenshots of the same area differ anywhere: the palette turns every
-// frame, so a running animation never shows the same picture 200 ms apart.
+// frame, so a running animation shows a new picture at each refresh.
 bool differ(const Screenshot& first, const Screenshot& second) { return first.pixels != second.pixels; }
-
-// A file removed when the test ends, however it ends.
-struct RemovedAtEnd {
-    std::string path;
-    ~RemovedAtEnd() { std::remove(path.c_str()); }
-};
 
 class RefusedFullScreenTest : public DisctrailTest, public testing::WithParamInterface<Desktop> {};
 
@@ -120,29 +112,41 @@ TEST_P(RefusedFullScreenTest, ShowsACentredWindowTitledDisctrailInstead) {
     EXPECT_TRUE(offsetX >= 0 && offsetX <= slack && offsetY >= 0 && offsetY <= slack)
         << "the window is at (" << window.x << "," << window.y << "), the centred place is (192,144)";
 
-    std::this_thread::sleep_for(300ms);
+    // Once the screen has been redrawn around it, the wallpaper shows there, and the
+    // animation in the window.
     const Rect area{window.x, window.y, window.width, window.height};
-    const Screenshot screen = takeScreenshot(display.get());
     const long around = 1024L * 768 - 640L * 480;
-    const long wallpaper = countOutside(screen, area, kWallpaper);
-    EXPECT_GE(wallpaper, around * 8 / 10) << "pixels of wallpaper among the " << around
-                                          << " around the window: it is no window but full screen";
-    const Screenshot first = takeScreenshotOf(display.get(), area);
-    std::this_thread::sleep_for(200ms);
-    const Screenshot second = takeScreenshotOf(display.get(), area);
-    const PixelCounts counts = countPixels(second, {0, 0, area.width, area.height});
-    EXPECT_GE(counts.nonBlackInside, 1000) << "non-black pixels in the window";
+    Screenshot screen;
+    long wallpaper = 0;
+    PixelCounts counts;
+    const std::optional<double> shownAsWindow = pollUntil(
+        [&] {
+            screen = takeScreenshot(display.get());
+            wallpaper = countOutside(screen, area, kWallpaper);
+            counts = countPixels(takeScreenshotOf(display.get(), area), {0, 0, area.width, area.height});
+            return wallpaper >= around * 8 / 10 && counts.nonBlackInside >= 1000;
+        },
+        kEndLimit);
+    EXPECT_TRUE(shownAsWindow) << wallpaper << " pixels of wallpaper among the " << around
+                               << " around the window (fewer: it is no window but full screen), and "
+                               << counts.nonBlackInside << " non-black pixels in it";
     EXPECT_EQ(counts.undisplayable, 0) << "pixels with a channel outside the 64 levels, e.g. "
                                        << describe(counts.firstUndisplayable);
-    EXPECT_TRUE(differ(first, second)) << "the window shows the same picture 200 ms later: no animation";
+    const Screenshot first = takeScreenshotOf(display.get(), area);
+    EXPECT_TRUE(pollUntil([&] { return differ(first, takeScreenshotOf(display.get(), area)); }, kEndLimit))
+        << "the window shows the same picture all along: no animation";
 
     // Alt+Enter asks for full screen again, is refused again, and the window stays.
     typeChord(display.get(), {XK_Alt_L, XK_Return});
-    std::this_thread::sleep_for(500ms);
-    const std::string refusedLater = readFile(refusals);
-    EXPECT_NE(refusedLater.find("SDL_SetWindowFullscreen"), std::string::npos)
+    std::string refusedLater;
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            refusedLater = readFile(refusals);
+            return refusedLater.find("SDL_SetWindowFullscreen") != std::string::npos;
+        },
+        kEndLimit))
         << "Alt+Enter did not ask SDL for full screen; refusals: " << refusedLater;
-    expectStillRunning("Alt+Enter with full screen refused");
+    expectRunsOn("Alt+Enter with full screen refused");
     ASSERT_FALSE(HasFailure());
     ASSERT_NO_FATAL_FAILURE(waitForWindow(
         [&](const ProgramWindow& found) { return found.width == 640 && found.height == 480; },
@@ -177,7 +181,7 @@ void PrintTo(const Crash& crash, std::ostream* out) { *out << crash.name; }
 
 class CrashTest : public DisctrailTest, public testing::WithParamInterface<Crash> {};
 
-TEST_P(CrashTest, GivesTheDesktopItsModeBackWithinTwoSeconds) {
+TEST_P(CrashTest, GivesTheDesktopItsModeBack) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "Xorg on the dummy driver needs root here: its wrapper refuses other users "
                         "outside a console";
@@ -193,7 +197,7 @@ TEST_P(CrashTest, GivesTheDesktopItsModeBackWithinTwoSeconds) {
     ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
     const ModeWait fullScreen = waitForMonitorMode(display.get(), kProgramMode, kEndLimit);
     ASSERT_TRUE(fullScreen.reached) << "full screen shows " << describeMode(fullScreen.seen);
-    std::this_thread::sleep_for(200ms);
+    expectRunsOn("full screen at 640x480", 2);
 
     const pid_t pid = program.pid;
     ASSERT_EQ(kill(pid, crash.signal), 0);

@@ -23,7 +23,7 @@ struct Setting {
 
 void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name; }
 
-class FocusTest : public DisctrailTest, public testing::WithParamInterface<Setting> {
+class SwitchedAwayTest : public DisctrailTest {
 protected:
     // The middle of the picture, away from the test's own window in the top-left corner.
     Screenshot middle() {
@@ -31,19 +31,29 @@ protected:
         return takeScreenshotOf(display.get(), area);
     }
 
-    // The palette rotates every frame, so a picture that is refreshed changes between two
-    // looks a tenth of a second apart, and one that is not stays as it was.
-    bool refreshing() {
-        const Screenshot before = middle();
-        std::this_thread::sleep_for(100ms);
-        return middle().pixels != before.pixels;
-    }
-
+    // The palette rotates every frame, so a picture that is refreshed changes from one look
+    // to the next; one that is not stays as it was, look after look, through many of the
+    // display's refreshes.
     void expectRefreshing(bool wanted, const std::string& when) {
-        EXPECT_TRUE(pollUntil([&] { return refreshing() == wanted; }, kEndLimit))
-            << when << ": the picture " << (wanted ? "is not" : "is still") << " being refreshed";
+        constexpr int kStillLooks = 5;
+        Screenshot last = middle();
+        int still = 0;
+        const std::optional<double> seen = pollUntil(
+            [&] {
+                if (!wanted) {
+                    std::this_thread::sleep_for(100ms);
+                }
+                Screenshot now = middle();
+                still = now.pixels == last.pixels ? still + 1 : 0;
+                last = std::move(now);
+                return wanted ? still == 0 : still >= kStillLooks;
+            },
+            kEndLimit);
+        EXPECT_TRUE(seen) << when << ": the picture " << (wanted ? "is not" : "is still") << " being refreshed";
     }
 };
+
+class FocusTest : public SwitchedAwayTest, public testing::WithParamInterface<Setting> {};
 
 TEST_P(FocusTest, NoRefreshAndNoKeysWhileSwitchedAway) {
     const Setting& setting = GetParam();
@@ -61,11 +71,10 @@ TEST_P(FocusTest, NoRefreshAndNoKeysWhileSwitchedAway) {
     }
     expectRefreshing(false, "switched away");
     typeChord(display.get(), {XK_a});
-    std::this_thread::sleep_for(500ms);
-    expectStillRunning("a key typed while switched away");
 
     activateWindow(display.get(), window.id);
     expectRefreshing(true, "back in front");
+    expectRunsOn("a key typed while switched away, and back in front");
     typeChord(display.get(), {XK_a});
     const ExitResult result = waitForProgramExit();
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
@@ -99,7 +108,7 @@ int stackingIndex(Display* display, Window window) {
     return index;
 }
 
-class StackingTest : public DisctrailTest {};
+class StackingTest : public SwitchedAwayTest {};
 
 TEST_F(StackingTest, WithNoWindowManagerTheWindowGivenTheFocusStaysOnTop) {
     ASSERT_NO_FATAL_FAILURE(startOnXvfb(1024, 768, Desktop::Bare));
@@ -107,12 +116,10 @@ TEST_F(StackingTest, WithNoWindowManagerTheWindowGivenTheFocusStaysOnTop) {
     ASSERT_NE(other, 0u) << "the test's own window never became viewable";
     XSetInputFocus(display.get(), other, RevertToPointerRoot, CurrentTime);
     XSync(display.get(), False);
-    // Long enough for the program to hear of the focus and to act on it, several times over.
-    for (int look = 0; look < 10; ++look) {
-        std::this_thread::sleep_for(50ms);
-        ASSERT_GT(stackingIndex(display.get(), other), stackingIndex(display.get(), window.id))
-            << "the program's window was raised over the one given the focus, after " << (look + 1) * 50 << " ms";
-    }
+    // The picture stops: the program has heard of the focus and acted on it.
+    expectRefreshing(false, "the focus on another window");
+    EXPECT_GT(stackingIndex(display.get(), other), stackingIndex(display.get(), window.id))
+        << "the program's window was raised over the one given the focus";
 
     activateWindow(display.get(), window.id);
     typeChord(display.get(), {XK_a});

@@ -2,11 +2,19 @@
 // named for what it is, and holding nothing of the program's but its socket to it, so a
 // caller waiting for the program's output or pipes to close never waits on the guardian.
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "program_fixture.h"
 
@@ -15,6 +23,46 @@ namespace {
 std::string commandName(pid_t pid) {
     std::string name = readFile("/proc/" + std::to_string(pid) + "/comm");
     return name.substr(0, name.find('\n'));
+}
+
+// The inode of the socket at the other end of the local socket `inode`, from the
+// kernel's socket diagnostics; empty where it has none or the kernel does not say.
+std::optional<unsigned> peerOf(unsigned inode) {
+    const int link = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (link < 0) {
+        return std::nullopt;
+    }
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } question{};
+    question.header.nlmsg_len = sizeof question;
+    question.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    question.header.nlmsg_flags = NLM_F_REQUEST;
+    question.request.sdiag_family = AF_UNIX;
+    question.request.udiag_states = ~0u;
+    question.request.udiag_ino = inode;
+    question.request.udiag_show = UDIAG_SHOW_PEER;
+    question.request.udiag_cookie[0] = INET_DIAG_NOCOOKIE;  // any socket of that inode
+    question.request.udiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    alignas(nlmsghdr) char answer[1024];
+    std::optional<unsigned> peer;
+    if (send(link, &question, sizeof question, 0) == static_cast<ssize_t>(sizeof question)) {
+        const ssize_t length = recv(link, answer, sizeof answer, 0);
+        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+        if (length > 0 && NLMSG_OK(header, static_cast<unsigned>(length)) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+            const auto* message = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
+            int left = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof *message));
+            for (auto* attribute = reinterpret_cast<const rtattr*>(message + 1); RTA_OK(attribute, left);
+                 attribute = RTA_NEXT(attribute, left)) {
+                if (attribute->rta_type == UNIX_DIAG_PEER) {
+                    peer = *static_cast<const unsigned*>(RTA_DATA(attribute));
+                }
+            }
+        }
+    }
+    close(link);
+    return peer;
 }
 
 // What each open descriptor of the process is: a path, or "socket:[inode]", "pipe:[inode]".
@@ -60,20 +108,53 @@ TEST_P(GuardianTest, RunsOnlyWithRandrAndKeepsNothingOfTheProgramsButItsSocket) 
     }
     ASSERT_EQ(guardians.size(), 1u);
     const pid_t guardian = guardians.front();
-    EXPECT_EQ(commandName(guardian), "disctrail-guard");
+    // A name of its own, which killing the program by its name does not match; and no
+    // child of the program's, in a session and process group of its own, which nothing
+    // sent to the run's group reaches.
+    EXPECT_EQ(commandName(guardian), "mode-guardian");
+    const ProcessIds guardianIds = processIds(guardian);
+    const ProcessIds programIds = processIds(program.pid);
+    EXPECT_NE(guardianIds.parent, program.pid);
+    EXPECT_NE(guardianIds.group, programIds.group);
+    EXPECT_NE(guardianIds.session, programIds.session);
+    EXPECT_EQ(guardianIds.group, guardianIds.session) << "the guardian's group is its session's first";
+    EXPECT_NE(guardianIds.session, guardian) << "the guardian leads its session, and a terminal could be its";
     bool programHasPipe = false;
     for (const auto& [fd, what] : descriptorsOf(program.pid)) {
         programHasPipe = programHasPipe || what == pipeName;
     }
     ASSERT_TRUE(programHasPipe) << "the program should have inherited the caller's pipe";
-    for (const auto& [fd, what] : descriptorsOf(guardian)) {
+    // Standard input, output and error on /dev/null; then its socket to the program and
+    // its own X connection, each known by the process that holds the other end; nothing
+    // else.
+    const auto holds = [](pid_t pid, const std::string& socket) {
+        const std::map<int, std::string> descriptors = descriptorsOf(pid);
+        return std::any_of(descriptors.begin(), descriptors.end(), [&](const auto& entry) { return entry.second == socket; });
+    };
+    int toProgram = 0;
+    int toServer = 0;
+    const std::map<int, std::string> descriptors = descriptorsOf(guardian);
+    for (const auto& [fd, what] : descriptors) {
         if (fd <= 2) {
             EXPECT_EQ(what, "/dev/null") << "the guardian's descriptor " << fd;
-        } else {
-            // Its socket to the program and its own X connection.
-            EXPECT_TRUE(what.starts_with("socket:")) << "the guardian keeps descriptor " << fd << ": " << what;
+            continue;
         }
+        std::optional<unsigned> peer;
+        if (what.starts_with("socket:[")) {
+            peer = peerOf(static_cast<unsigned>(std::stoul(what.substr(8))));
+        }
+        const std::string otherEnd = peer ? "socket:[" + std::to_string(*peer) + "]" : "";
+        const bool inProgram = peer && holds(program.pid, otherEnd);
+        const bool inServer = peer && holds(server.pid, otherEnd);
+        toProgram += inProgram ? 1 : 0;
+        toServer += inServer ? 1 : 0;
+        EXPECT_TRUE(inProgram || inServer) << "the guardian keeps descriptor " << fd << ": " << what
+                                        << (peer ? ", whose other end neither the program nor the server holds"
+                                                 : ", no socket with another end");
     }
+    EXPECT_EQ(toProgram, 1) << "sockets to the program";
+    EXPECT_EQ(toServer, 1) << "connections to the X server";
+    EXPECT_EQ(descriptors.size(), 5u) << "descriptors of the guardian's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, GuardianTest, testing::Values(true, false),

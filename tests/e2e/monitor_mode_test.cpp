@@ -7,78 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 // The fixture first: it brings in Google Test before Xlib's macros.
-#include "program_fixture.h"
-#include "monitors.h"
+#include "monitor_fixture.h"
 
 namespace {
-
-constexpr char kProgramOutput[] = "DUMMY0";
-constexpr std::chrono::milliseconds kModeLimit = 3000ms;
-
-class MonitorTest : public DisctrailTest {
-protected:
-    void SetUp() override {
-        if (needsXorg() && geteuid() != 0) {
-            GTEST_SKIP() << "Xorg on the dummy driver needs root here: its wrapper refuses other users "
-                            "outside a console";
-        }
-    }
-    virtual bool needsXorg() const { return true; }
-
-    void TearDown() override {
-        if (second.pid > 0) {
-            killAndReap(second.pid);
-        }
-        if (!second.stderrPath.empty()) {
-            std::filesystem::remove(second.stdoutPath);
-            std::filesystem::remove(second.stderrPath);
-        }
-        DisctrailTest::TearDown();
-    }
-
-    // Xorg on the dummy driver with its monitors arranged, the desktop on it, and the
-    // layout they make, before any run.
-    void startServer(ProgramMonitor where, Desktop desktop = Desktop::Bare) {
-        server = startXorgDummy();
-        arrangeMonitors(server, where);
-        if (desktop == Desktop::Openbox) {
-            windowManager = startOpenbox(server);
-        }
-        display = connectTo(server.displayName());
-        ASSERT_TRUE(display) << "cannot connect to Xorg on " << server.displayName();
-        desktopLayout = readLayout(display.get());
-        screenBefore = screenSize(display.get());
-    }
-
-    // The layout while the program's monitor shows 640x480.
-    Layout programLayout() const { return withMode(desktopLayout, kProgramOutput, 640, 480); }
-
-    // Polls until the monitors are as expected; fails naming `when` otherwise.
-    LayoutWait expectLayout(const Layout& expected, const std::string& when) {
-        const LayoutWait wait = waitForLayout(display.get(), expected, kModeLimit);
-        EXPECT_TRUE(wait.reached) << when << ": the monitors are " << describe(wait.seen) << ", not "
-                                  << describe(expected);
-        return wait;
-    }
-
-    // The program ended with status 0, every monitor as before the run, the screen its
-    // size, and not a word on standard error: no X error line of Xlib's or the program's.
-    void expectCleanEnd(const std::string& after) {
-        const ExitResult result = waitForProgramExit();
-        EXPECT_TRUE(result.exited && result.status == 0) << after << ": " << result.describe();
-        expectLayout(desktopLayout, "after the run ended on " + after);
-        EXPECT_EQ(describeMode(screenSize(display.get())), describeMode(screenBefore)) << "the X screen's size";
-        EXPECT_EQ(programErrors(), "") << "standard error after " << after;
-    }
-
-
-    Layout desktopLayout;
-    Size screenBefore;
-    RunningProgram second;
-};
 
 // ---------------------------------------------------------------------------------
 // Every way a run leaves full screen gives the monitor back, whichever side it is on,
@@ -134,7 +69,7 @@ protected:
             expectLayout(switched ? programLayout() : desktopLayout, when);
             return;
         }
-        const std::optional<double> seen = pollUntil([&] { return modeRecordStands(display.get()) == switched; }, kModeLimit);
+        const std::optional<double> seen = pollUntil([&] { return modeRecordStands(display.get()) == switched; }, kEndLimit);
         EXPECT_TRUE(seen) << when << ": the program's record of the desktop's mode is "
                           << (switched ? "missing" : "still there");
         EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << when;
@@ -203,6 +138,88 @@ std::vector<Arrangement> everyArrangement() {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MonitorModeTest, testing::ValuesIn(everyArrangement()),
                          [](const testing::TestParamInfo<Arrangement>& info) { return describe(info.param); });
+
+// ---------------------------------------------------------------------------------
+// A window manager that gives a new window no focus: the picture shows, but the user is
+// elsewhere, and the monitor stays as it is until the window has the keyboard focus.
+
+// Starts withholding_wm on the server, and waits until it manages the screen: it names
+// its check window on the root.
+WindowManager startWithholdingManager(const XServer& server, Display* display) {
+    WindowManager manager;
+    manager.homeDirectory = makeTemporaryDirectory("disctrail-withholding-wm");
+    manager.logPath = manager.homeDirectory + "/log";
+    Launch launch;
+    launch.arguments = {WITHHOLDING_WM_PATH};
+    launch.environment = environmentWithoutDisplay();
+    launch.environment.push_back("DISPLAY=" + server.displayName());
+    launch.stdoutPath = manager.logPath;
+    launch.stderrPath = manager.logPath;
+    manager.pid = startProcess(launch);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool manages = pollUntil(
+                             [&] {
+                                 int count = 0;
+                                 Atom* names = XListProperties(display, DefaultRootWindow(display), &count);
+                                 const bool named = std::find(names, names + count, check) != names + count;
+                                 if (names != nullptr) {
+                                     XFree(names);
+                                 }
+                                 return named;
+                             },
+                             kWindowLimit)
+                             .has_value();
+    if (!manages) {
+        const std::string log = tailOfFile(manager.logPath, 10);
+        stopWindowManager(manager);
+        throw std::runtime_error("the withholding window manager did not start; its log ends:\n" + log);
+    }
+    return manager;
+}
+
+TEST_F(MonitorTest, AWindowWithoutTheFocusDoesNotSwitchTheMonitor) {
+    ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Right));
+    windowManager = startWithholdingManager(server, display.get());
+    program = startDisctrail(server.displayName());
+    const WindowWait shown = waitForProgramWindow(display.get(), program.pid, kWindowLimit, [&](const ProgramWindow& found) {
+        return found.viewable && showsDrawing(display.get(), found);
+    });
+    ASSERT_TRUE(shown.accepted) << "the program's window never showed the animation";
+    window = *shown.window;
+    expectRunsOn("shown without the focus");
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    ASSERT_NE(focus, window.id) << "the new window has the focus after all";
+    EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << "without the focus";
+
+    // The user comes to the window: now it switches.
+    focusWindow(display.get(), window);
+    expectLayout(programLayout(), "with the focus");
+    typeChord(display.get(), {XK_a});
+    expectCleanEnd("a key");
+}
+
+// ---------------------------------------------------------------------------------
+// The full-screen window moved to the other monitor, as a window manager moves it: the
+// first monitor gets its mode back, and the one it is on now switches.
+
+TEST_F(MonitorTest, TheSwitchFollowsTheWindowToAnotherMonitor) {
+    ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Right));
+    runXrandr(server, {"--addmode", "DUMMY1", "640x480"});
+    ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    expectLayout(programLayout(), "full screen on " + std::string(kProgramOutput));
+
+    const MonitorState other = monitorNamed(desktopLayout, "DUMMY1");
+    XMoveResizeWindow(display.get(), window.id, other.x, other.y, static_cast<unsigned>(other.width),
+                      static_cast<unsigned>(other.height));
+    XSync(display.get(), False);
+    expectLayout(withMode(desktopLayout, "DUMMY1", 640, 480), "the window moved to DUMMY1");
+    expectRunsOn("the move");
+
+    typeChord(display.get(), {XK_a});
+    expectCleanEnd("a key");
+}
 
 // ---------------------------------------------------------------------------------
 // Started with standard input, output and error closed, as some launchers and services
@@ -350,32 +367,87 @@ INSTANTIATE_TEST_SUITE_P(Orders, TwoRunsTest,
 
 // ---------------------------------------------------------------------------------
 // The guardian slow to reach the server: the program switches only once the guardian
-// has its lease, so a run killed right after the switch still gets its monitor back;
-// and a guardian later than the program waits means no switch at all.
+// has its lease, so a run killed right after the switch still gets its monitor back. A
+// guardian that comes only after the program has stopped waiting for it, or that has
+// ended, means no switch at all, then or later; and an ended guardian is no zombie of
+// the program's.
 
 struct Race {
     const char* name;
-    int guardianDelayMs;
-    int signal;  // 0: the run ends with a key
+    const char* guardian;  // DELAY_GUARDIAN: milliseconds into the program's wait, "after" it, or gone
+    int signal;            // sent once switched; 0: no switch is made, and a key ends the run
 };
 
 void PrintTo(const Race& race, std::ostream* out) { *out << race.name; }
 
-class GuardianRaceTest : public MonitorTest, public testing::WithParamInterface<Race> {};
+class GuardianRaceTest : public MonitorTest, public testing::WithParamInterface<Race> {
+protected:
+    void TearDown() override {
+        MonitorTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(marks, ignored);
+    }
+
+    // The guardian's fate, as the row has it, come to pass.
+    void waitForTheGuardian(const std::string& guardian) {
+        if (guardian == "after") {
+            // The program gives up waiting; only then does the guardian reach the server
+            // and its lease stand.
+            ASSERT_TRUE(pollUntil([&] { return std::filesystem::exists(marks + "/gave-up"); }, kEndLimit))
+                << "the program never stopped waiting for its guardian";
+            ASSERT_TRUE(pollUntil([&] { return leaseStands(display.get()); }, kEndLimit))
+                << "the guardian's lease never stood on the server";
+        } else {
+            ASSERT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, program.marker).size() == 1; },
+                                  kEndLimit))
+                << "the guardian still runs";
+        }
+    }
+
+    std::string marks = makeTemporaryDirectory("disctrail-guardian-marks");
+};
+
+// Children of `parent` that have ended and not been reaped.
+std::vector<pid_t> zombieChildren(pid_t parent) {
+    std::vector<pid_t> zombies;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = std::stoi(name);
+        if (processIds(pid).parent == parent && processState(pid) == 'Z') {
+            zombies.push_back(pid);
+        }
+    }
+    return zombies;
+}
 
 TEST_P(GuardianRaceTest, AMonitorIsSwitchedOnlyUnderTheGuardiansLease) {
     const Race& race = GetParam();
     ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Right));
     std::vector<std::string> environment = sanitizerEnvironment({.preload = true, .kernelSignals = true});
     environment.insert(environment.end(), {"LD_PRELOAD=" DELAY_GUARDIAN_PATH,
-                                           "DELAY_GUARDIAN_MS=" + std::to_string(race.guardianDelayMs)});
+                                           std::string("DELAY_GUARDIAN=") + race.guardian,
+                                           "DELAY_GUARDIAN_MARKS=" + marks});
     program = startDisctrail(server.displayName(), environment);
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow&) { return true; }, "shown"));
 
     if (race.signal == 0) {
-        // Longer than the program waits for the guardian: the monitor stays as it is.
-        std::this_thread::sleep_for(std::chrono::milliseconds(race.guardianDelayMs));
-        EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << "with no lease in time";
+        ASSERT_NO_FATAL_FAILURE(waitForTheGuardian(race.guardian));
+        // Full screen again after that is a new chance to switch, which the program must
+        // not take. Full screen stands at the monitor's top; the window, centred below it.
+        for (const bool windowed : {true, false}) {
+            typeChord(display.get(), {XK_Alt_L, XK_Return});
+            ASSERT_NO_FATAL_FAILURE(
+                waitForWindow([&](const ProgramWindow& found) { return (found.y > 0) == windowed; },
+                              windowed ? "a centred window" : "full screen again", kEndLimit));
+        }
+        expectRunsOn("full screen again, the guardian " + std::string(race.guardian));
+        EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << "with no guardian in time";
+        const std::vector<pid_t> zombies = zombieChildren(program.pid);
+        EXPECT_TRUE(zombies.empty()) << zombies.size() << " ended children of the program's not reaped";
         typeChord(display.get(), {XK_a});
         expectCleanEnd("a key");
         return;
@@ -392,8 +464,11 @@ TEST_P(GuardianRaceTest, AMonitorIsSwitchedOnlyUnderTheGuardiansLease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, GuardianRaceTest,
-                         testing::Values(Race{"SIGKILL300msLate", 300, SIGKILL}, Race{"SIGSEGV300msLate", 300, SIGSEGV},
-                                         Race{"GuardianTooLate", 3000, 0}),
+                         testing::Values(Race{"SIGKILL300msLate", "300", SIGKILL},
+                                         Race{"SIGSEGV300msLate", "300", SIGSEGV},
+                                         Race{"GuardianTooLate", "after", 0},
+                                         Race{"GuardianGoneBeforeItsLease", "gone", 0},
+                                         Race{"GuardianGoneAfterItsLease", "gone-later", 0}),
                          [](const testing::TestParamInfo<Race>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------

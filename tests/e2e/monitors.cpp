@@ -118,6 +118,29 @@ Layout withMode(Layout layout, const std::string& output, int width, int height)
     return layout;
 }
 
+bool leaseStands(Display* display) {
+    const Atom mark = XInternAtom(display, "_DISCTRAIL_LEASE", False);
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        int properties = 0;
+        Atom* names = XListProperties(display, children[i], &properties);
+        found = std::find(names, names + properties, mark) != names + properties;
+        if (names != nullptr) {
+            XFree(names);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
 bool modeRecordStands(Display* display) {
     const Atom record = XInternAtom(display, "_DISCTRAIL_DESKTOP_MODE", False);
     int count = 0;

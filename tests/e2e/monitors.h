@@ -51,6 +51,8 @@ LayoutWait waitForLayout(Display* display, const Layout& expected, std::chrono::
 
 // Whether the program's record of a desktop mode stands on the root window.
 bool modeRecordStands(Display* display);
+// Whether a guardian's lease stands: a window on the root marked as one.
+bool leaseStands(Display* display);
 
 // The layout with `output` showing `width` x `height` from where it stands.
 Layout withMode(Layout layout, const std::string& output, int width, int height);

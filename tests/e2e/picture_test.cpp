@@ -11,11 +11,6 @@
 
 namespace {
 
-// Long enough for the trail to hold many discs.
-constexpr std::chrono::milliseconds kRunBeforeScreenshot = 1000ms;
-// How long a newly shown window may take to paint all of itself.
-constexpr std::chrono::milliseconds kSettleLimit = 1000ms;
-
 struct WallpaperWait {
     bool reached = false;
     long pixels = 0; // wallpaper pixels in the last screenshot
@@ -54,12 +49,20 @@ class FullScreenPictureTest : public DisctrailTest, public testing::WithParamInt
 TEST_P(FullScreenPictureTest, ShowsTheTrailOnBlackInSixBitColours) {
     const ScreenLayout& layout = GetParam();
     ASSERT_NO_FATAL_FAILURE(startOnXvfb(layout.screenWidth, layout.screenHeight, layout.desktop));
-    std::this_thread::sleep_for(kRunBeforeScreenshot);
-    expectStillRunning("a second of running");
-    const Screenshot picture = takeScreenshot(display.get());
     const Rect& inside = layout.picture;
+    // The trail grows until it holds many discs.
+    const long drawn = 1000L * layout.scale * layout.scale;
+    Screenshot picture;
+    PixelCounts counts;
+    const std::optional<double> grown = pollUntil(
+        [&] {
+            picture = takeScreenshot(display.get());
+            counts = countPixels(picture, inside);
+            return counts.nonBlackInside >= drawn;
+        },
+        kEndLimit);
+    expectStillRunning("the trail grown");
 
-    const PixelCounts counts = countPixels(picture, inside);
     // Full screen covers the wallpaper: around the picture there is black only.
     const long wallpaper = countOutside(picture, {0, 0, 0, 0}, kWallpaper);
     EXPECT_EQ(counts.nonBlackOutside, 0) << "outside the picture at " << describe(inside) << ", e.g. "
@@ -67,7 +70,7 @@ TEST_P(FullScreenPictureTest, ShowsTheTrailOnBlackInSixBitColours) {
                                                                 std::max(counts.firstOutsideY, 0)))
                                          << " at (" << counts.firstOutsideX << "," << counts.firstOutsideY << "); "
                                          << wallpaper << " pixels of wallpaper show";
-    EXPECT_GE(counts.nonBlackInside, 1000L * layout.scale * layout.scale) << "non-black pixels in the picture";
+    EXPECT_TRUE(grown) << counts.nonBlackInside << " non-black pixels in the picture, not " << drawn;
     EXPECT_EQ(counts.undisplayable, 0) << "pixels with a channel outside the 64 levels, e.g. "
                                        << describe(counts.firstUndisplayable) << " at ("
                                        << counts.firstUndisplayableX << "," << counts.firstUndisplayableY << ")";
@@ -119,7 +122,7 @@ TEST_P(WindowTest, AltEnterShowsA640x480WindowTitledDisctrail) {
     ASSERT_NO_FATAL_FAILURE(startOnXvfb(1024, 768, GetParam()));
     const ProgramWindow fullScreen = window;
     // Full screen hides the wallpaper, once the program has painted its whole window.
-    const WallpaperWait covered = waitForWallpaper(display.get(), 0, kSettleLimit);
+    const WallpaperWait covered = waitForWallpaper(display.get(), 0, kEndLimit);
     EXPECT_TRUE(covered.reached) << covered.pixels << " wallpaper pixels still show in full screen after "
                                  << covered.seconds << " s";
 
@@ -130,21 +133,28 @@ TEST_P(WindowTest, AltEnterShowsA640x480WindowTitledDisctrail) {
         kEndLimit));
     EXPECT_EQ(window.title, "disctrail");
 
-    // A window, no longer full screen: the wallpaper shows all around it, and inside it
-    // the animation goes on.
-    std::this_thread::sleep_for(500ms);
+    // A window, no longer full screen: the wallpaper shows all around it once the screen
+    // has been redrawn there, and inside it the animation goes on.
     const Rect area{window.x, window.y, window.width, window.height};
     ASSERT_TRUE(area.left >= 0 && area.top >= 0 && area.left + area.width <= 1024 && area.top + area.height <= 768)
         << "the window at " << describe(area) << " is not wholly on the screen";
-    const Screenshot after = takeScreenshot(display.get());
-    const long wallpaper = countOutside(after, area, kWallpaper);
     const long around = 1024L * 768 - 640L * 480;
-    // A window manager's frame covers some of it.
-    EXPECT_GE(wallpaper, around * 8 / 10) << "pixels of wallpaper among the " << around << " around the window at "
-                                          << describe(area);
-    const Screenshot picture = takeScreenshotOf(display.get(), area);
-    const PixelCounts counts = countPixels(picture, {0, 0, area.width, area.height});
-    EXPECT_GE(counts.nonBlackInside, 1000) << "non-black pixels in the window";
+    Screenshot after;
+    long wallpaper = 0;
+    PixelCounts counts;
+    const std::optional<double> shownAsWindow = pollUntil(
+        [&] {
+            after = takeScreenshot(display.get());
+            wallpaper = countOutside(after, area, kWallpaper);
+            const Screenshot picture = takeScreenshotOf(display.get(), area);
+            counts = countPixels(picture, {0, 0, area.width, area.height});
+            // A window manager's frame covers some of the wallpaper.
+            return wallpaper >= around * 8 / 10 && counts.nonBlackInside >= 1000;
+        },
+        kEndLimit);
+    EXPECT_TRUE(shownAsWindow) << wallpaper << " pixels of wallpaper among the " << around
+                               << " around the window at " << describe(area) << ", and " << counts.nonBlackInside
+                               << " non-black pixels in it";
     EXPECT_EQ(counts.undisplayable, 0) << "pixels with a channel outside the 64 levels, e.g. "
                                        << describe(counts.firstUndisplayable);
 

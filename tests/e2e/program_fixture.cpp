@@ -28,6 +28,9 @@ RunningProgram startDisctrail(const std::optional<std::string>& displayName,
     launch.stderrPath = makeTemporaryFile("disctrail-stderr");
     launch.inheritedFd = inheritedFd;
     launch.standardStreamsClosed = standardStreamsClosed;
+    // As a shell starts a job: signals to the run's group reach the run and whatever stays
+    // in its group, and never the test.
+    launch.ownProcessGroup = true;
 
     RunningProgram program;
     program.stdoutPath = launch.stdoutPath;
@@ -205,6 +208,53 @@ void DisctrailTest::expectStillRunning(const std::string& after) {
                       << "; its standard error:\n"
                       << programErrors();
     }
+}
+
+Screenshot DisctrailTest::lookAtPicture() {
+    if (host) {
+        return takeScreenshotOf(host.get(), kWestonOutput);
+    }
+    const std::optional<ProgramWindow> found = findProgramWindow(display.get(), program.pid);
+    if (!found) {
+        return {};
+    }
+    const Size screen = screenSize(display.get());
+    const int left = std::max(found->x, 0);
+    const int top = std::max(found->y, 0);
+    const int right = std::min(found->x + found->width, screen.width);
+    const int bottom = std::min(found->y + found->height, screen.height);
+    if (right <= left || bottom <= top) {
+        return {};
+    }
+    return takeScreenshotOf(display.get(), {left, top, right - left, bottom - top});
+}
+
+void DisctrailTest::expectRunsOn(const std::string& after, int changes) {
+    Screenshot last = lookAtPicture();
+    int seen = 0;
+    const std::optional<double> changed = pollUntil(
+        [&] {
+            Screenshot now = lookAtPicture();
+            if (now.width > 0 && now.pixels != last.pixels) {
+                ++seen;
+            }
+            last = std::move(now);
+            return seen >= changes;
+        },
+        kEndLimit);
+    if (!changed) {
+        std::string state = "had already ended";
+        if (program.pid > 0) {
+            const ExitResult end = waitForExit(program.pid, 0ms);
+            state = end.finished ? end.outcome() : "is still running";
+            program.pid = end.finished ? -1 : program.pid;
+        }
+        ADD_FAILURE() << "after " << after << " the picture changed " << seen << " times in " << kEndLimit.count()
+                      << " ms, not " << changes << "; the program " << state << "; its standard error:\n"
+                      << programErrors();
+        return;
+    }
+    expectStillRunning(after);
 }
 
 void DisctrailTest::expectNothingLeftBehind(pid_t endedPid, const std::optional<int>& clientsBefore) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,11 +18,14 @@
 
 using namespace std::chrono_literals;
 
-// How long the program has to end after a key, a close request or a signal.
-constexpr std::chrono::milliseconds kEndLimit = 2000ms;
-// How long the program has to show its window and first picture after it starts:
-// generous, for a loaded two-core machine.
-constexpr std::chrono::milliseconds kWindowLimit = 10000ms;
+// How long the program has to end after a key, a close request or a signal, and anything
+// else a test waits for has to happen: a window's change, the monitor's mode. Every wait
+// returns as soon as it sees what it waits for, so only a failure waits this long; the
+// limit is generous so that it holds for the sanitized builds on a machine whose cores
+// are busy with other work.
+constexpr std::chrono::milliseconds kEndLimit = 20000ms;
+// How long the program has to show its window and first picture after it starts.
+constexpr std::chrono::milliseconds kWindowLimit = 30000ms;
 
 struct RunningProgram {
     pid_t pid = -1;
@@ -32,13 +36,20 @@ struct RunningProgram {
     std::string marker;
 };
 
-// Starts disctrail with DISPLAY set to `displayName`, or unset when there is none, and
-// the `extraEnvironment` entries ("NAME=value") in place of any of the same name; it
-// inherits `inheritedFd` open, as from a caller's pipe, where one is given, and starts
-// with its standard streams closed where asked, as some launchers start programs.
+// Starts disctrail, in a process group of its own whose ID is its PID, with DISPLAY set
+// to `displayName`, or unset when there is none, and the `extraEnvironment` entries
+// ("NAME=value") in place of any of the same name; it inherits `inheritedFd` open, as
+// from a caller's pipe, where one is given, and starts with its standard streams closed
+// where asked, as some launchers start programs.
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
                               const std::vector<std::string>& extraEnvironment = {}, int inheritedFd = -1,
                               bool standardStreamsClosed = false);
+
+// A file removed when the test ends, however it ends.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { std::remove(path.c_str()); }
+};
 
 // What a program built with a sanitizer must be told for a test, beside the options the
 // tests run with. Programs built without one ignore it all.
@@ -92,6 +103,16 @@ protected:
     ExitResult waitForProgramExit(std::chrono::milliseconds limit = kEndLimit);
     // Fails unless the program is still running.
     void expectStillRunning(const std::string& after);
+    // Fails unless the program's picture, seen where it is shown, changes `changes` times
+    // and the program is still running then. Each change is a refresh of the display's
+    // own thread, which takes in the window system's events as it refreshes, after frames
+    // of the animation, each of which polls for a key: a key or a close request that had
+    // reached the program's window before the call would have ended the run by then.
+    void expectRunsOn(const std::string& after, int changes = 8);
+
+    // What shows of the program's picture now: its window's part of the screen, or weston's
+    // output; empty while the program has no window.
+    Screenshot lookAtPicture();
     // After the program's end, within kEndLimit: no process of the run is left but
     // zombies (the mode guardian included), no window of `endedPid` is left on the
     // server, and the server has `clientsBefore` clients again, when that is known.

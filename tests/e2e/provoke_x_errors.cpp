@@ -10,13 +10,20 @@
 //   "teardown": as SDL is asked to destroy the window at the end, a core request on its
 //             connection that the server refuses, left unanswered: its error arrives while
 //             SDL closes the connection.
-// Everything else goes to the real SDL and Xrandr.
+//   "closing": as the program closes the first connection of its own that it opened with
+//             its error handler in (the one that asks what SDL must be told), a core
+//             request on it that the server refuses, left unanswered.
+// Each refusal of a mode is noted as a line in the file PROVOKE_X_ERROR_LOG names, where
+// one is named. Everything else goes to the real SDL and Xrandr.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +40,35 @@ bool provoking(const char* what) {
 }
 
 constexpr XID kNoSuchResource = 0x1fffffff;
+
+void noteRefusal(const XRRModeInfo& mode) {
+    const char* path = std::getenv("PROVOKE_X_ERROR_LOG");
+    const int log = path != nullptr ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+    if (log >= 0) {
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "refused %ux%u\n", mode.width, mode.height);
+        [[maybe_unused]] const ssize_t written = write(log, line, static_cast<std::size_t>(length));
+        close(log);
+    }
+}
+
+// Whether the process has an error handler of its own, not Xlib's default.
+bool handlesXErrors() {
+    const XErrorHandler own = XSetErrorHandler(nullptr);
+    const XErrorHandler xlibs = XSetErrorHandler(own);
+    return own != xlibs;
+}
+
+bool isGuardian() {
+    char name[32] = {};
+    const int file = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    const ssize_t length = read(file, name, sizeof name - 1);
+    close(file);
+    return length > 0 && std::strstr(name, "-guard") != nullptr;
+}
 
 } // namespace
 
@@ -61,6 +97,17 @@ extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, 
     return window;
 }
 
+extern "C" int XCloseDisplay(Display* display) {
+    using CloseDisplay = int (*)(Display*);
+    static const CloseDisplay closeDisplay = real<CloseDisplay>("XCloseDisplay");
+    static bool provoked = false;
+    if (provoking("closing") && !provoked && handlesXErrors() && !isGuardian()) {
+        provoked = true;
+        XMapWindow(display, kNoSuchResource);
+    }
+    return closeDisplay(display);
+}
+
 extern "C" void SDL_DestroyWindow(SDL_Window* window) {
     using DestroyWindow = void (*)(SDL_Window*);
     static const DestroyWindow destroyWindow = real<DestroyWindow>("SDL_DestroyWindow");
@@ -81,6 +128,7 @@ extern "C" Status XRRSetCrtcConfig(Display* display, XRRScreenResources* resourc
     for (int i = 0; i < resources->nmode; ++i) {
         const bool page = resources->modes[i].width == 640 && resources->modes[i].height == 480;
         if (resources->modes[i].id == mode && ((provoking("mode") && page) || (provoking("restore") && !page))) {
+            noteRefusal(resources->modes[i]);
             mode = kNoSuchResource;  // the server answers BadRRMode
         }
     }

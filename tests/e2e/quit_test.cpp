@@ -4,8 +4,6 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
-#include <thread>
-
 #include "program_fixture.h"
 
 namespace {
@@ -74,8 +72,7 @@ TEST_P(KeptInputTest, LeavesTheProgramRunningUntilALetter) {
     const KeptInput& input = GetParam();
     typeChord(display.get(), input.keys);
 
-    std::this_thread::sleep_for(1000ms);
-    expectStillRunning(std::string(input.name) + " and a second's wait");
+    expectRunsOn(input.name);
     ASSERT_FALSE(HasFailure());
 
     // Alt+Enter turns full screen into a window; the letter goes to whichever is shown.

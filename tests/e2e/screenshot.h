@@ -30,6 +30,7 @@ struct Rect {
     int height;
 
     bool contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+    bool operator==(const Rect&) const = default;
 };
 
 std::string describe(const Rect& rect);

@@ -41,13 +41,11 @@ TEST_P(KeyBurstTest, EndsWithStatusZero) {
     const double sending = std::chrono::duration<double>(Clock::now() - start).count();
 
     if (!burst.endsRun) {
-        // Time to read every one of them, then the same again.
-        std::this_thread::sleep_for(1500ms);
-        expectStillRunning(std::to_string(kBurstKeys) + " " + burst.name);
+        // Every one of them read, then the same again.
+        expectRunsOn(std::to_string(kBurstKeys) + " " + burst.name);
         ASSERT_FALSE(HasFailure());
         sendKeyBurst(display.get(), burst.keys, kBurstKeys);
-        std::this_thread::sleep_for(1500ms);
-        expectStillRunning(std::to_string(2 * kBurstKeys) + " " + burst.name);
+        expectRunsOn(std::to_string(2 * kBurstKeys) + " " + burst.name);
         ASSERT_FALSE(HasFailure());
         typeChord(display.get(), {XK_a});
     }
@@ -84,7 +82,7 @@ bool isFullScreen(const ProgramWindow& found) {
 }
 bool isPictureWindow(const ProgramWindow& found) { return found.width == 640 && found.height == 480; }
 
-// Activates the program's window until it shows in the wanted state, for up to 2 s.
+// Activates the program's window until it shows in the wanted state, for up to kEndLimit.
 // SDL minimises a full-screen window that loses the focus under a window manager, and
 // may do so even after the focus has come back: each time the window is found hidden
 // it is activated again, as a person clicks on its taskbar entry again. Returns the
@@ -94,7 +92,7 @@ int bringBack(Display* display, pid_t pid, Window window, bool (*wanted)(const P
     int hidden = 0;
     bool wasViewable = true;
     Clock::time_point activated{};
-    const Clock::time_point deadline = Clock::now() + 2000ms;
+    const Clock::time_point deadline = Clock::now() + kEndLimit;
     while (Clock::now() < deadline) {
         XWindowAttributes attributes;
         const bool viewable =
@@ -154,23 +152,23 @@ TEST_P(ToggleChurnTest, FiftyTogglesWithFocusChangesLeaveARightPicture) {
             XSetInputFocus(display.get(), other, RevertToPointerRoot, CurrentTime);
             XSync(display.get(), False);
         }
-        // Mostly a glance away; now and then long enough for a window manager to minimise
-        // the full-screen program.
+        // How long a person looks away: mostly a glance, now and then long enough for a
+        // window manager to minimise the full-screen program. Nothing is waited for here.
         std::this_thread::sleep_for(toggle % 10 == 9 ? 500ms : 20ms);
     }
     const double toggling = std::chrono::duration<double>(Clock::now() - start).count();
     XDestroyWindow(display.get(), other);
     XSync(display.get(), False);
-    std::this_thread::sleep_for(500ms);
-    expectStillRunning(std::to_string(kToggles) + " Alt+Enter");
-    ASSERT_FALSE(HasFailure());
 
     // An even number of toggles: full screen again, the picture centred at scale 1.
     ASSERT_NO_FATAL_FAILURE(waitForWindow(isFullScreen, "full screen at the end", kEndLimit));
+    expectRunsOn(std::to_string(kToggles) + " Alt+Enter");
+    ASSERT_FALSE(HasFailure());
     const Rect inside{(kScreenWidth - 640) / 2, (kScreenHeight - 480) / 2, 640, 480};
     const Screenshot picture = takeScreenshot(display.get());
-    std::this_thread::sleep_for(200ms);
-    const Screenshot later = takeScreenshot(display.get());
+    // The palette turns every frame: a picture that stands still is one no longer refreshed.
+    EXPECT_TRUE(pollUntil([&] { return takeScreenshot(display.get()).pixels != picture.pixels; }, kEndLimit))
+        << "the picture stands still";
     const PixelCounts counts = countPixels(picture, inside);
     EXPECT_EQ(counts.nonBlackOutside, 0) << "non-black pixels outside the picture at " << describe(inside)
                                          << ", the first at (" << counts.firstOutsideX << ","
@@ -181,8 +179,6 @@ TEST_P(ToggleChurnTest, FiftyTogglesWithFocusChangesLeaveARightPicture) {
                                        << describe(counts.firstUndisplayable) << " at ("
                                        << counts.firstUndisplayableX << "," << counts.firstUndisplayableY << ")";
     EXPECT_TRUE(commonestColour(picture).colour.isBlack()) << "the background is not black";
-    // The palette turns every frame: a picture that stands still is one no longer refreshed.
-    EXPECT_NE(picture.pixels, later.pixels) << "the picture stands still 200 ms later";
 
     typeChord(display.get(), {XK_a});
     const ExitResult result = waitForProgramExit();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -50,16 +51,23 @@ protected:
             }
             return !earlyEnd.finished;
         };
-        while (executableOf(program.pid) != executable) {
-            if (!running()) {
-                return false;
+        // Looked at every quarter of a millisecond: often enough to catch the moments,
+        // seldom enough to leave the program the processor it needs to reach them.
+        const auto look = [&](const std::function<bool()>& reached) {
+            while (!reached()) {
+                if (!running()) {
+                    return false;
+                }
+                std::this_thread::sleep_for(250us);
             }
+            return true;
+        };
+        if (!look([&] { return executableOf(program.pid) == executable; })) {
+            return false;
         }
         const auto exec = std::chrono::steady_clock::now();
-        while (!catchesSignal(program.pid, SIGTERM)) {
-            if (!running()) {
-                return false;
-            }
+        if (!look([&] { return catchesSignal(program.pid, SIGTERM); })) {
+            return false;
         }
         execToHandlerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exec).count();
         switch (termination.moment) {
@@ -68,7 +76,7 @@ protected:
             return true;
         case Moment::WhileRunning:
             waitForWindow([](const ProgramWindow&) { return true; }, "shown");
-            std::this_thread::sleep_for(300ms);
+            expectRunsOn("its window shown", 2);
             return !HasFailure();
         }
         return false;

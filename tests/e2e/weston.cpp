@@ -16,9 +16,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kStartLimit{10000};
+// Generous: weston starts several processes of its own, on a machine that may be busy.
+constexpr std::chrono::milliseconds kStartLimit{30000};
 // How long weston has to show the pointer where it entered.
-constexpr std::chrono::milliseconds kSeenLimit{2000};
+constexpr std::chrono::milliseconds kSeenLimit{20000};
 
 // The X display weston names in its log once its Xwayland socket listens.
 std::string xwaylandDisplayIn(const std::string& log) {
@@ -49,9 +50,9 @@ Weston startWeston(const XServer& host, bool xwayland, int outputWidth, int outp
                                  "idle-time=0\n"
                                  "[shell]\n"
                                  "panel-position=top\n"
-                                 "panel-color=0xffc0c0c0\n"
+                                 "panel-color=0xffc0c0c0\n"    // kWestonPanel
                                  "clock-format=none\n"
-                                 "background-color=0xff406080\n"
+                                 "background-color=0xff406080\n"  // kWestonBackground
                                  "startup-animation=none\n"
                                  "close-animation=none\n";
 
@@ -70,13 +71,24 @@ Weston startWeston(const XServer& host, bool xwayland, int outputWidth, int outp
     launch.stderrPath = launch.stdoutPath;
     weston.pid = startProcess(launch);
 
+    // Ready when a person would start a program: weston takes clients, and its desktop is
+    // drawn. The panel comes from a client of weston's own that starts after the socket
+    // listens, and a window mapped before it is placed over the panel's strip: left full
+    // screen later, such a window goes back there, its title bar off the output's top.
     const std::string socketPath = weston.runtimeDirectory + "/" + weston.socketName;
+    const DisplayHandle shown = connectTo(host.displayName());
+    const auto desktopDrawn = [&] {
+        const Screenshot corners = takeScreenshotOf(shown.get(), {kWestonOutput.left, kWestonOutput.top, outputWidth,
+                                                                  outputHeight});
+        return corners.at(outputWidth - 1, 0) == kWestonPanel &&
+               corners.at(outputWidth - 1, outputHeight - 1) == kWestonBackground;
+    };
     const Clock::time_point deadline = Clock::now() + kStartLimit;
     for (;;) {
         const std::string log = readFile(weston.logPath);
         const bool listening = std::filesystem::exists(socketPath);
         weston.xwaylandDisplay = xwaylandDisplayIn(log);
-        if (listening && (!xwayland || !weston.xwaylandDisplay.empty())) {
+        if (listening && (!xwayland || !weston.xwaylandDisplay.empty()) && shown && desktopDrawn()) {
             return weston;
         }
         const bool ended = waitForExit(weston.pid, std::chrono::milliseconds(0)).finished;

@@ -24,10 +24,14 @@ struct Weston {
 
 // Where weston's output shows on the host's screen, and how large it is.
 constexpr Rect kWestonOutput{0, 0, 1024, 768};
+// The colours of weston's desktop as the tests set it up: a plain light panel along the
+// output's top, a plain background.
+constexpr Rgb kWestonPanel{0xc0, 0xc0, 0xc0};
+constexpr Rgb kWestonBackground{0x40, 0x60, 0x80};
 
 // Starts weston on `host` (whose screen must be larger than its output) with the pixman
 // renderer and no configuration of anyone's, with Xwayland when asked, and waits until it
-// takes clients. Its one output shows at kWestonOutput's place, of kWestonOutput's size
+// takes clients and shows its desktop, panel and background drawn. Its one output shows at kWestonOutput's place, of kWestonOutput's size
 // unless another is given. Throws with its log when it does not start.
 Weston startWeston(const XServer& host, bool xwayland, int outputWidth = kWestonOutput.width,
                    int outputHeight = kWestonOutput.height);

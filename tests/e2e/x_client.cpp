@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "child_process.h"
+
 std::string utf8WindowTitle(Display* display, Window window) {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -253,12 +255,15 @@ Window openOtherWindow(Display* display, int x, int y) {
     XSelectInput(display, other, StructureNotifyMask);
     XMapRaised(display, other);
     XSync(display, False);
-    for (int tries = 0; tries < 200; ++tries) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, other, &attributes) && attributes.map_state == IsViewable) {
-            return other;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Generous, for a window manager on a busy machine; a viewable window ends the wait.
+    const std::optional<double> viewable = pollUntil(
+        [&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, other, &attributes) && attributes.map_state == IsViewable;
+        },
+        std::chrono::milliseconds(20000));
+    if (viewable) {
+        return other;
     }
     XDestroyWindow(display, other);
     XSync(display, False);

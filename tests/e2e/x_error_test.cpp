@@ -4,7 +4,10 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "program_fixture.h"
+#include "platform/x11/errors.h"
 
 namespace {
 
@@ -38,7 +41,10 @@ TEST_P(XErrorTest, EndsWithOneLineNamingTheRequestAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, XErrorTest,
                          testing::Values(Provoked{"Core", "core", "X_MapWindow"},
-                                         Provoked{"RandR", "randr", "RANDR RRGetCrtcInfo"}),
+                                         Provoked{"RandR", "randr", "RANDR RRGetCrtcInfo"},
+                                         // As the connection the program opens before SDL's
+                                         // closes: told by its numbers, the connection gone.
+                                         Provoked{"AsAShortConnectionCloses", "closing", "request 8.0: error 3"}),
                          [](const testing::TestParamInfo<Provoked>& info) { return std::string(info.param.name); });
 
 // A request refused in the last moments, its error arriving as SDL closes its connection:
@@ -59,6 +65,23 @@ TEST_F(DisctrailTest, AnErrorAtTheEndIsNamedOnceBeforeTheConnectionCloses) {
     note(errors.substr(0, errors.size() - 1));
 }
 
+// The program's own handling of X errors, in this process: a check opened inside another
+// ends with its own stop, and the outer one goes on taking the errors of its requests.
+TEST_F(DisctrailTest, ErrorChecksNest) {
+    server = startXvfb(640, 480);
+    display = connectTo(server.displayName());
+    ASSERT_TRUE(display);
+    handleXErrors();
+    Display* x = display.get();
+    expectXErrors(x);
+    expectXErrors(x);
+    stopExpectingXErrors(x);
+    const unsigned long from = nextXRequest(x);
+    XMapWindow(x, 0x1fffffff);  // no such window
+    EXPECT_EQ(xErrorSince(x, from), BadWindow) << "the outer check did not take its request's error";
+    stopExpectingXErrors(x);
+}
+
 TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "Xorg on the dummy driver needs root here: its wrapper refuses other users "
@@ -68,11 +91,22 @@ TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     display = connectTo(server.displayName());
     ASSERT_TRUE(display);
     const std::optional<Size> desktop = monitorMode(display.get());
+    const RemovedAtEnd refusalLog{makeTemporaryFile("disctrail-refused-modes")};
+    const std::string& refusals = refusalLog.path;
     std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
-    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=mode"});
+    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=mode",
+                                           "PROVOKE_X_ERROR_LOG=" + refusals});
     program = startDisctrail(server.displayName(), environment);
+    // Each time the picture comes to the front in full screen, the switch is asked for and
+    // refused: the run goes on, full screen on the monitor as it is.
+    const auto refusedSwitches = [&] {
+        const std::string refused = readFile(refusals);
+        return std::count(refused.begin(), refused.end(), '\n');
+    };
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 1024; },
                                           "full screen on the monitor as it is"));
+    EXPECT_TRUE(pollUntil([&] { return refusedSwitches() == 1; }, kEndLimit))
+        << "switches refused: " << refusedSwitches() << ", not 1";
     // Asked again on the way back from a window: refused again, survived again.
     typeChord(display.get(), {XK_Alt_L, XK_Return});
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 640; }, "a window",
@@ -80,6 +114,10 @@ TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     typeChord(display.get(), {XK_Alt_L, XK_Return});
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 1024; },
                                           "full screen again", kEndLimit));
+    EXPECT_TRUE(pollUntil([&] { return refusedSwitches() == 2; }, kEndLimit))
+        << "switches refused: " << refusedSwitches() << ", not 2";
+    expectRunsOn("two refused switches");
+    EXPECT_EQ(readFile(refusals), "refused 640x480\nrefused 640x480\n");
     EXPECT_EQ(describeMode(monitorMode(display.get())), describeMode(desktop));
 
     typeChord(display.get(), {XK_a});

@@ -17,7 +17,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kStartLimit{10000};
+// Generous: a server starts in well under a second, but on a busy machine it may take longer.
+constexpr std::chrono::milliseconds kStartLimit{30000};
 
 // What the server writes on its -displayfd descriptor when it is ready: the display
 // number and a newline. An empty result means it closed the pipe or ran out of time.

@@ -24,7 +24,7 @@ bool inBounds(const ModeRecord& record) {
     for (int i = 0; outputs && i < desktop.outputCount; ++i) {
         outputs = resource(desktop.outputs[i]);
     }
-    return outputs && resource(record.lease) && resource(desktop.crtc) && resource(desktop.mode) &&
+    return outputs && resource(record.lease.window) && record.lease.token != 0 && resource(desktop.crtc) && resource(desktop.mode) &&
            resource(record.switchedMode) && desktop.x >= -32768 && desktop.x <= 32767 && desktop.y >= -32768 &&
            desktop.y <= 32767;
 }
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t count = std::min(size / 4, kMost);
     if (overReal) {
         ModeRecord real{};
-        real.lease = 0x1e00001;
+        real.lease = Lease{0x1e00001, 0x0123456789abcdefULL};
         real.desktop = CrtcSetting{0x3f, 0x1c5, 1024, 0, RR_Rotate_0, {0x41, 0x42}, 2};
         real.switchedMode = 0x1d0;
         long items[kRecordItems];
