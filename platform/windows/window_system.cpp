@@ -1,9 +1,9 @@
 // The window system's part of the display on Windows (platform/sdl/window_system.h).
 //
 //  [X] Full screen: a real 640x480 mode where the monitor offers one, which SDL sets with
-//      CDS_FULLSCREEN: Windows itself gives the desktop its mode back when the user
-//      switches away (SDL then minimises the picture) and when the process ends, however
-//      it ends. Elsewhere full screen on the desktop's mode, the picture scaled.
+//      CDS_FULLSCREEN: SDL gives the desktop its mode back when the user switches away
+//      (minimising the picture), and Windows itself when the process ends, however it
+//      ends. Elsewhere full screen on the desktop's mode, the picture scaled.
 //  [X] The picture through the window's own surface: a DIB that GDI copies to the
 //      screen, no Direct3D or GL.
 //  [X] Pixels are real pixels on a scaled desktop: the exe's manifest makes the process
