@@ -13,3 +13,4 @@ for size in 48 64 128 256; do
 done
 scripts/snapshot.sh 3 "${outputs[@]}"
 echo "wrote ${outputs[*]#*:}"
+scripts/make-windows-icon.sh

@@ -34,6 +34,17 @@ packages_package_check=("${packages_package[@]}" "${packages_test[@]}" lintian d
 # scripts/test-toolchain.sh aarch64: the cross compiler, qemu, and the arm64 builds of the libraries.
 packages_aarch64=(cmake ninja-build g++-aarch64-linux-gnu qemu-user
                   libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
+# scripts/build-windows.sh: Debian's MinGW-w64 cross compiler (the POSIX-threads one, for
+# std::thread), and dpkg-source to unpack Debian's source of SDL2.
+packages_windows_build=(cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev)
+# scripts/test-toolchain.sh windows: the same, GoogleTest's source (Debian's googletest),
+# what GMP's build from Debian's source needs (m4, and autoreconf for Debian's patches to
+# its build files), Wine to run the tests; and for the end-to-end tests under Wine, the
+# native test harness's build, Xvfb, Xorg on the dummy driver (a monitor that offers
+# 640x480) and Openbox.
+packages_windows=("${packages_windows_build[@]}" googletest m4 autoconf automake libtool wine wine64
+                  "${packages_run[@]}" "${packages_unit_tests[@]}" xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+                  openbox libxtst-dev libxres-dev libxfixes-dev)
 # scripts/web.sh and scripts/test-toolchain.sh web: Emscripten (which brings node), GoogleTest's
 # source for the unit tests built for WebAssembly, Python's static server, and Chromium for
 # the page's tests. npm comes apart (packages_web_npm): a node from elsewhere brings its own.
@@ -75,6 +86,14 @@ declare -A package_provides=(
   [libclang-rt-14-dev]="clang 14's runtime libraries (sanitizers, libFuzzer)"
   [g++-aarch64-linux-gnu]="GCC cross compiler for 64-bit ARM Linux"
   [qemu-user]="qemu's user-mode emulation (qemu-aarch64)"
+  [g++-mingw-w64-x86-64-posix]="GCC cross compiler for 64-bit Windows (MinGW-w64, POSIX threads)"
+  [googletest]="GoogleTest's source, built for Windows"
+  [m4]="GNU m4, which GMP's build needs"
+  [autoconf]="autoconf, for autoreconf"
+  [automake]="automake, for autoreconf"
+  [libtool]="libtool, for autoreconf"
+  [wine]="Wine, which runs Windows programs"
+  [wine64]="Wine's 64-bit loader"
   [emscripten]="Emscripten, the C++ compiler for WebAssembly (3.1.6)"
   [python3]="Python 3, whose http.server serves the site"
   [chromium]="Chromium, run headless for the page's tests"

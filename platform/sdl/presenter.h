@@ -4,7 +4,7 @@
 // something new, and closed before the window.
 //
 //  - present_surface.cpp: the window's own surface in software, through shared memory on
-//    X at 15, 16, 24 and 32 bits; no GL, far less CPU and memory.
+//    X at 15, 16, 24 and 32 bits, a DIB on Windows; no GL, far less CPU and memory.
 //  - platform/x11/present_colormap.cpp: X at 8 bits, PseudoColor: the page's indices go
 //    to the screen as they are, under a colormap whose cells are the palette's entries.
 //  - present_texture.cpp: a page-sized texture through SDL's renderer, which scales it:

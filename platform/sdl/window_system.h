@@ -1,6 +1,6 @@
 // What the display does with the window system beyond what SDL does for it. Each window
-// system the program is built for has one file of these, in its own folder:
-// platform/x11/window_system.cpp (X, and Wayland beside it, on Linux) and
+// system the program is built for implements these in its own folder: on Linux
+// platform/x11/sdl_video.cpp and sdl_window.cpp (X, and Wayland beside it), on Windows
 // platform/windows/window_system.cpp. Only prepareWindowSystem runs on the program's
 // thread; the refresh thread makes every other call. Each keeps what it knows of the
 // window in state of its own.

@@ -12,6 +12,26 @@
 
 #include "child_process.h"
 
+std::string utf8WindowTitle(Display* display, Window window) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 256, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8) {
+        title.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return title;
+}
+
 namespace {
 
 int ignoreError(Display*, XErrorEvent*) { return 0; }
@@ -36,29 +56,13 @@ std::optional<long> windowPid(Display* display, Window window) {
 }
 
 std::string windowTitle(Display* display, Window window) {
-    std::string title;
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name != nullptr) {
-        title = name;
+        std::string title = name;
         XFree(name);
         return title;
     }
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, netName, 0, 256, False, utf8, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr && format == 8) {
-        title.assign(reinterpret_cast<char*>(data), count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return title;
+    return utf8WindowTitle(display, window);
 }
 
 std::optional<ProgramWindow> describeWindow(Display* display, Window window) {

@@ -34,6 +34,10 @@ struct ProgramWindow {
     pid_t owner = 0;   // the PID it names in _NET_WM_PID, when it is the one looked for
 };
 
+// The window's title as UTF-8 (_NET_WM_NAME), as a window manager shows it; empty where
+// it has none.
+std::string utf8WindowTitle(Display* display, Window window);
+
 // The viewable window that belongs to `pid` (by _NET_WM_PID) or, failing that, is
 // titled "disctrail", anywhere in the window tree.
 std::optional<ProgramWindow> findProgramWindow(Display* display, pid_t pid);

@@ -1,0 +1,54 @@
+// The window system's part of the display on Windows (platform/sdl/window_system.h).
+//
+//  [X] Full screen: a real 640x480 mode where the monitor offers one, which SDL sets with
+//      CDS_FULLSCREEN: SDL gives the desktop its mode back when the user switches away
+//      (minimising the picture), and Windows itself when the process ends, however it
+//      ends. Elsewhere full screen on the desktop's mode, the picture scaled.
+//  [X] The picture through the window's own surface: a DIB that GDI copies to the
+//      screen, no Direct3D or GL.
+//  [X] Pixels are real pixels on a scaled desktop: the exe's manifest makes the process
+//      aware of each monitor's DPI, so Windows scales nothing.
+//  [ ] Nothing else: no guardian, no window manager's work, no errors of its own to
+//      report; SDL and Windows do it all.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "platform/display.h"
+#include "platform/sdl/presenter.h"
+#include "platform/sdl/window_system.h"
+
+void prepareWindowSystem() {}
+
+void prepareVideo() {}
+
+void describeNoDisplay(char* failure, std::size_t failureSize) { std::snprintf(failure, failureSize, "%s", SDL_GetError()); }
+
+Uint32 fullScreenFlag(int displayIndex) {
+    const int modes = SDL_GetNumDisplayModes(displayIndex);
+    for (int i = 0; i < modes; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(displayIndex, i, &mode) == 0 && mode.w == kScreenWidth && mode.h == kScreenHeight) {
+            return SDL_WINDOW_FULLSCREEN;
+        }
+    }
+    return SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void learnWindow(ScreenWindow&) {}
+
+const Presenter* choosePresenter(SDL_Window* window) {
+    return kSurfacePresenter.suits(window) ? &kSurfacePresenter : &kTexturePresenter;
+}
+
+void showWindow(ScreenWindow&) {}
+
+void fullScreenSwitched(ScreenWindow&) {}
+
+void followMonitorMode(ScreenWindow&) {}
+
+void windowClosing(ScreenWindow&) {}
+
+void endOnWindowSystemFault() {}
+
+void videoClosing() {}

@@ -1,0 +1,32 @@
+// setFloatMode puts back the mode the disc's arithmetic is exact in, whatever mode the
+// process was left in (by its loader, or a library it loads): the radius is then the
+// exact one again.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+
+#include "demo/disc.h"
+#include "platform/core/float_mode.h"
+#include "tests/disc_reference.h"
+
+namespace {
+
+// Read at run time, so that the compiler cannot work the sines out in its own mode.
+volatile float gPhases[] = {1.5f, 43.5f, 88.25f, 178.25f, 268.0f, 300.125f, 359.0f};
+
+TEST(FloatMode, MakesTheDiscExactWhateverModeCameBefore) {
+    for (int inherited : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(inherited);
+        setFloatMode();
+        for (const volatile float& phase : gPhases) {
+            const float radius = discRadius(phase);
+            std::fesetround(FE_TONEAREST);  // for the exact value's own conversions
+            EXPECT_EQ(radius, exactRadius(phase)) << "phase " << phase << ", mode " << inherited << " before";
+            std::fesetround(inherited);
+            setFloatMode();
+        }
+    }
+    std::fesetround(FE_TONEAREST);
+}
+
+} // namespace
