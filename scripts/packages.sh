@@ -38,11 +38,10 @@ packages_aarch64=(cmake ninja-build g++-aarch64-linux-gnu qemu-user
 # std::thread), and dpkg-source to unpack Debian's source of SDL2.
 packages_windows_build=(cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev)
 # scripts/test-toolchain.sh windows: the same, GoogleTest's source (Debian's googletest),
-# what GMP's build from Debian's source needs (m4, and autoreconf for Debian's patches to
-# its build files), Wine to run the tests; and for the end-to-end tests under Wine, the
-# native test harness's build, Xvfb, Xorg on the dummy driver (a monitor that offers
-# 640x480) and Openbox.
-packages_windows=("${packages_windows_build[@]}" googletest m4 autoconf automake libtool wine wine64
+# Wine to run the tests; and for the end-to-end tests under Wine, the native test
+# harness's build, Xvfb, Xorg on the dummy driver (a monitor that offers 640x480) and
+# Openbox.
+packages_windows=("${packages_windows_build[@]}" googletest wine wine64
                   "${packages_run[@]}" "${packages_unit_tests[@]}" xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                   openbox libxtst-dev libxres-dev libxfixes-dev)
 # scripts/web.sh and scripts/test-toolchain.sh web: Emscripten (which brings node), GoogleTest's
@@ -88,10 +87,6 @@ declare -A package_provides=(
   [qemu-user]="qemu's user-mode emulation (qemu-aarch64)"
   [g++-mingw-w64-x86-64-posix]="GCC cross compiler for 64-bit Windows (MinGW-w64, POSIX threads)"
   [googletest]="GoogleTest's source, built for Windows"
-  [m4]="GNU m4, which GMP's build needs"
-  [autoconf]="autoconf, for autoreconf"
-  [automake]="automake, for autoreconf"
-  [libtool]="libtool, for autoreconf"
   [wine]="Wine, which runs Windows programs"
   [wine64]="Wine's 64-bit loader"
   [emscripten]="Emscripten, the C++ compiler for WebAssembly (3.1.6)"

@@ -48,7 +48,7 @@ rm -rf build-windows/unpacked && mkdir -p build-windows/unpacked
 (cd build-windows/unpacked && cmake -E tar xf "../disctrail-$version-windows-x86_64.zip")
 
 echo "test-toolchain.sh: the unit tests, built for Windows, under Wine"
-libraries=$(scripts/windows-libraries.sh sdl2 googletest mpfr | paste -sd ';')
+libraries=$(scripts/windows-libraries.sh sdl2 googletest | paste -sd ';')
 # The build runs the tests under Wine too, to list them.
 export WINEPREFIX="$root/build-windows/wine/unit-tests"
 make_prefix "$WINEPREFIX"

@@ -4,7 +4,6 @@
 # build-windows/libraries/NAME-VERSION, so that each version is built once:
 #   sdl2         SDL2, static, the video alone of what SDL offers (the program's display)
 #   googletest   GoogleTest, from the source Debian's googletest package installs
-#   mpfr         GMP and MPFR, static (the unit tests' exact values)
 #   scripts/windows-libraries.sh NAME...   prints the prefix each was installed in, one a line
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,32 +78,9 @@ build_googletest() {
   echo "$prefix"
 }
 
-# GMP, then MPFR on it, both into one prefix.
-build_mpfr() {
-  local gmp_version mpfr_version prefix work
-  gmp_version=$(source_version gmp)
-  mpfr_version=$(source_version mpfr4)
-  prefix="$libraries/mpfr-$mpfr_version-gmp-${gmp_version#*:}"
-  if [ ! -e "$prefix/.built" ]; then
-    work="$libraries/work/mpfr"
-    unpack_source gmp "$gmp_version" "$work/gmp"
-    unpack_source mpfr4 "$mpfr_version" "$work/mpfr"
-    echo "windows-libraries.sh: building GMP $gmp_version and MPFR $mpfr_version for Windows (a few minutes)" >&2
-    # Debian's patches change GMP's build files, as its own build does, so they are made anew.
-    (cd "$work"/gmp/gmp-*/ && autoreconf -fi && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared \
-       --enable-static && make -j2 && make install) >"$work/gmp.log" 2>&1 || { tail -n 30 "$work/gmp.log" >&2; exit 1; }
-    # The library and its headers alone: its manual would need makeinfo.
-    (cd "$work"/mpfr/mpfr*-*/ && autoreconf -fi && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared \
-       --enable-static --with-gmp="$prefix" && make -C src -j2 && make -C src install) >"$work/mpfr.log" 2>&1 ||
-      { tail -n 30 "$work/mpfr.log" >&2; exit 1; }
-    rm -rf "$work" && date >"$prefix/.built"
-  fi
-  echo "$prefix"
-}
-
 for library in "$@"; do
   case "$library" in
-    sdl2|googletest|mpfr) "build_$library" ;;
+    sdl2|googletest) "build_$library" ;;
     *) echo "windows-libraries.sh: no library '$library'" >&2; exit 2 ;;
   esac
 done

@@ -1,13 +1,12 @@
 // setFloatMode puts back the mode the disc's arithmetic is exact in, whatever mode the
-// process was left in (by its loader, or a library it loads): the radius is then the
-// exact one again.
+// process was left in (by its loader, or a library it loads): the radius is then the one
+// of rounding to nearest, which the exhaustive test proves exact for every phase.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 
 #include "demo/disc.h"
 #include "platform/core/float_mode.h"
-#include "tests/disc_reference.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ TEST(FloatMode, MakesTheDiscExactWhateverModeCameBefore) {
         setFloatMode();
         for (const volatile float& phase : gPhases) {
             const float radius = discRadius(phase);
-            std::fesetround(FE_TONEAREST);  // for the exact value's own conversions
-            EXPECT_EQ(radius, exactRadius(phase)) << "phase " << phase << ", mode " << inherited << " before";
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(radius, discRadius(phase)) << "phase " << phase << ", mode " << inherited << " before";
             std::fesetround(inherited);
             setFloatMode();
         }
