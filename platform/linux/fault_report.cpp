@@ -12,6 +12,9 @@ void reportFault(const char* text) {
     // stdio, whose lock a thread that ends the process may hold.
     char line[512];
     const int length = std::snprintf(line, sizeof line, "%s: %s\n", programName(), text);
+    if (length < 0) {
+        return;  // nothing could be formatted, and the buffer holds nothing to write
+    }
     [[maybe_unused]] const ssize_t written =
-        write(STDERR_FILENO, line, static_cast<std::size_t>(std::min<int>(length, sizeof line - 1)));
+        write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }

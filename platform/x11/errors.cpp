@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "platform/process/program_name.h"
+#include "platform/process/fault_report.h"
 
 namespace {
 
@@ -48,20 +48,10 @@ int onXError(Display* display, XErrorEvent* event) {
     return 0;
 }
 
-void writeLine(const char* text) {
-    char line[400];
-    const int length = std::snprintf(line, sizeof line, "%s: %s\n", programName(), text);
-    if (length < 0) {
-        return;  // nothing could be formatted, and the buffer holds nothing to write
-    }
-    [[maybe_unused]] const ssize_t written =
-        write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
-}
-
 // The server went away under the program. Xlib cannot go on after this handler, and
 // with the server gone there is no mode left to give back.
 int onLostServer(Display*) {
-    writeLine("lost the display: the X server closed the connection");
+    reportFault("lost the display: the X server closed the connection");
     _exit(1);
 }
 
@@ -147,7 +137,7 @@ void endOnXFault() {
         std::snprintf(text, sizeof text, "the X server refused a request: request %d.%d: error %d", event.request_code,
                       event.minor_code, event.error_code);
     }
-    writeLine(text);
+    reportFault(text);
     _exit(1);
 }
 
