@@ -1,9 +1,10 @@
 // However a run ends, the monitor it switched gets its own mode back, and no record of a
 // switch is left where nothing is switched: the run's whole process group killed at any
 // moment of its start or while switched (a shell's kill -9 %1), stopped (Ctrl+Z) and then
-// the run alone killed, hung up (a closed terminal) or interrupted (Ctrl+C). And a mode
-// the user sets on the monitor while a run holds the switch is theirs: however the run
-// then ends, it stays.
+// the run alone killed, with or without a SIGTERM to each of its processes first (a
+// `pkill -f`, which the stopped run does not heed yet and its guardian ignores), hung up
+// (a closed terminal) or interrupted (Ctrl+C). And a mode the user sets on the monitor
+// while a run holds the switch is theirs: however the run then ends, it stays.
 #include <X11/keysym.h>
 #include <signal.h>
 
@@ -29,6 +30,7 @@ struct GroupSignal {
     const char* name;
     Moment moment;
     int signal;          // sent to the run's process group
+    int thenToEvery;     // once the run has stopped, this to each of its processes (0: none)
     bool thenKillRun;    // once the run has stopped, SIGKILL to the run alone
 };
 
@@ -81,8 +83,16 @@ TEST_P(GroupSignalTest, EveryMonitorEndsAsItBeganAndNoRecordIsLeft) {
 
     if (row.thenKillRun) {
         ASSERT_TRUE(pollUntil([&] { return processState(pid) == 'T'; }, kEndLimit)) << "the run never stopped";
-        for (pid_t other : processesRunning(DISCTRAIL_PATH, marker)) {
+        const std::vector<pid_t> processes = processesRunning(DISCTRAIL_PATH, marker);
+        for (pid_t other : processes) {
             EXPECT_TRUE(other == pid || processState(other) != 'T') << "process " << other << " stopped with the run";
+        }
+        // As `pkill -f` would: the guardian's command line is the program's too.
+        if (row.thenToEvery != 0) {
+            ASSERT_EQ(processes.size(), 2u) << "the run and its guardian";
+            for (pid_t other : processes) {
+                kill(other, row.thenToEvery);
+            }
         }
         ASSERT_EQ(kill(pid, SIGKILL), 0);
     }
@@ -105,14 +115,15 @@ TEST_P(GroupSignalTest, EveryMonitorEndsAsItBeganAndNoRecordIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, GroupSignalTest,
-    testing::Values(GroupSignal{"KilledAtExec", Moment::Exec, SIGKILL, false},
-                    GroupSignal{"KilledWithItsHandlerIn", Moment::HandlerIn, SIGKILL, false},
-                    GroupSignal{"KilledWithItsLeaseStanding", Moment::LeaseStands, SIGKILL, false},
-                    GroupSignal{"KilledWithItsWindowShown", Moment::WindowShown, SIGKILL, false},
-                    GroupSignal{"KilledWhileSwitched", Moment::Switched, SIGKILL, false},
-                    GroupSignal{"StoppedThenTheRunKilled", Moment::Switched, SIGTSTP, true},
-                    GroupSignal{"HungUpWhileSwitched", Moment::Switched, SIGHUP, false},
-                    GroupSignal{"InterruptedWhileSwitched", Moment::Switched, SIGINT, false}),
+    testing::Values(GroupSignal{"KilledAtExec", Moment::Exec, SIGKILL, 0, false},
+                    GroupSignal{"KilledWithItsHandlerIn", Moment::HandlerIn, SIGKILL, 0, false},
+                    GroupSignal{"KilledWithItsLeaseStanding", Moment::LeaseStands, SIGKILL, 0, false},
+                    GroupSignal{"KilledWithItsWindowShown", Moment::WindowShown, SIGKILL, 0, false},
+                    GroupSignal{"KilledWhileSwitched", Moment::Switched, SIGKILL, 0, false},
+                    GroupSignal{"StoppedThenTheRunKilled", Moment::Switched, SIGTSTP, 0, true},
+                    GroupSignal{"StoppedThenAllTerminatedThenTheRunKilled", Moment::Switched, SIGTSTP, SIGTERM, true},
+                    GroupSignal{"HungUpWhileSwitched", Moment::Switched, SIGHUP, 0, false},
+                    GroupSignal{"InterruptedWhileSwitched", Moment::Switched, SIGINT, 0, false}),
     [](const testing::TestParamInfo<GroupSignal>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------
