@@ -2,7 +2,7 @@
 // the count of the program's pauses (one a frame, disctrailFrames) over a few seconds of
 // a run, and the browser's own frames (refresh opportunities) in the same seconds.
 //   node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N]
-import { serveSite, startBrowser, startRun } from '../../tests/web/harness.mjs';
+import { keepRunningInstance, serveSite, startBrowser, startRun } from '../../tests/web/harness.mjs';
 
 const [site, ...options] = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -14,19 +14,6 @@ const runs = option('--runs', 3);
 if (!site) {
   console.error('usage: node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N]');
   process.exit(2);
-}
-
-// Keeps the program's instance where the benchmark can ask it: the page makes one a run
-// through createDisctrail and keeps none itself.
-function keepRunningInstance() {
-  let factory;
-  Object.defineProperty(window, 'createDisctrail', {
-    configurable: true,
-    set(value) { factory = value; },
-    get() {
-      return (settings) => factory(settings).then((instance) => { window.disctrailInstance = instance; return instance; });
-    },
-  });
 }
 
 const server = await serveSite(site);

@@ -34,6 +34,15 @@ constexpr std::uint32_t canvasPixel(std::uint8_t red, std::uint8_t green, std::u
     std::exit(1);
 }
 
+// The refresh could not draw: the run ends as on the desktop, saying why.
+[[noreturn]] void cannotShow() {
+    char text[256];
+    std::snprintf(text, sizeof text, "cannot show the picture: %s", gCanvas.failure);
+    closeDisplay();
+    reportFault(text);
+    std::exit(1);
+}
+
 } // namespace
 
 void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, std::int32_t pages,
@@ -97,6 +106,10 @@ void pauseMs(std::int32_t milliseconds) {
         // The browser refreshes, and hands over key events, only while the page yields.
         emscripten_sleep(static_cast<unsigned>(wait));
         resumePace(gCanvas.pace, emscripten_get_now());
+    }
+    // The refresh runs only while the program yields, and then may have failed.
+    if (gCanvas.failure[0] != '\0') {
+        cannotShow();
     }
 }
 

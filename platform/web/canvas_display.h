@@ -23,6 +23,7 @@ struct CanvasDisplay {
     KeyQueue keys;
     FramePace pace;
     double frames;                             // pauses taken, one a frame
+    char failure[200];                         // why the browser could not show the picture; empty while it can
 };
 
 extern CanvasDisplay gCanvas;

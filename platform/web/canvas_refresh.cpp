@@ -34,19 +34,32 @@ EM_JS(int, takeCanvas, (const std::uint32_t* pixels, int width, int height), {
     return 0;
 });
 
-EM_JS(void, putPicture, (), {
-    Module.disctrailContext.putImageData(Module.disctrailImage, 0, 0);
+// 0, or 1 with the browser's error in `why` where it could not draw.
+EM_JS(int, putPicture, (char* why, int size), {
+    try {
+        Module.disctrailContext.putImageData(Module.disctrailImage, 0, 0);
+        return 0;
+    } catch (error) {
+        // Never empty: an empty reason would read as no failure.
+        stringToUTF8(String(error) || 'an error without a message', why, size);
+        return 1;
+    }
 });
 // clang-format on
 
 EM_BOOL refresh(double, void*) {
-    gNextRefresh = emscripten_request_animation_frame(refresh, nullptr);
     if (gCanvas.pictureChanged) {
         convertRows(gCanvas.page, gCanvas.colours, reinterpret_cast<std::uint8_t*>(gPixels), kScreenWidth * 4,
                     Placement{1, 0, 0}, 0, kScreenHeight - 1);
-        putPicture();
+        if (putPicture(gCanvas.failure, sizeof gCanvas.failure) != 0) {
+            // No next refresh: the program ends at its next pause, with the reason. A
+            // picture that stands still while the animation runs on would look like a
+            // run that has hung.
+            return EM_FALSE;
+        }
         gCanvas.pictureChanged = false;
     }
+    gNextRefresh = emscripten_request_animation_frame(refresh, nullptr);
     return EM_FALSE;
 }
 

@@ -60,3 +60,17 @@ export async function startRun(browser, url) {
   await page.click('#start');
   return { page, problems };
 }
+
+// For evaluateOnNewDocument: keeps each run's program instance as window.disctrailInstance,
+// where a test or benchmark can ask it how many frames it has run. The page makes one a run
+// through createDisctrail and keeps none itself.
+export function keepRunningInstance() {
+  let factory;
+  Object.defineProperty(window, 'createDisctrail', {
+    configurable: true,
+    set(value) { factory = value; },
+    get() {
+      return (settings) => factory(settings).then((instance) => { window.disctrailInstance = instance; return instance; });
+    },
+  });
+}

@@ -7,7 +7,7 @@ import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { serveSite, startBrowser, startRun } from './harness.mjs';
+import { keepRunningInstance, serveSite, startBrowser, startRun } from './harness.mjs';
 
 const site = process.env.SITE;
 const patience = { timeout: 60000, polling: 50 };
@@ -175,6 +175,7 @@ describe('the start', () => {
 
   test('says so when the run stops on its way, rather than leave a still picture', async () => {
     const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(keepRunningInstance);
     // The browser's drawing fails once the run is on.
     await page.evaluateOnNewDocument(() => {
       const put = CanvasRenderingContext2D.prototype.putImageData;
@@ -187,8 +188,16 @@ describe('the start', () => {
     await page.goto(server.url);
     await page.click('#start');
     await page.waitForFunction(() => !document.getElementById('failure').hidden, patience);
-    assert.match(await page.evaluate(() => document.getElementById('failure').innerText), /the canvas is gone/);
+    // The program's own line: it ended, rather than run on behind the message.
+    assert.match(await page.evaluate(() => document.getElementById('failure').innerText),
+                 /disctrail: cannot show the picture: Error: the canvas is gone/);
     assert.equal(await fullScreen(page), null);
+    const frames = await page.evaluate(async () => {
+      const before = window.disctrailInstance._disctrailFrames();
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      return [before, window.disctrailInstance._disctrailFrames()];
+    });
+    assert.equal(frames[1], frames[0], 'frames run after the failure');
     await page.close();
   });
 });
