@@ -52,6 +52,15 @@ async function pictureChangesOrRunEnds(page, times) {
   return outcome.jsonValue();
 }
 
+// Starts a run and waits until its picture changes. The page asks for full screen on the
+// Start click itself, before the program has loaded; the program listens for keys from
+// before its first picture on, and a key pressed sooner would reach nothing.
+async function startRunShowing(browser, url) {
+  const run = await startRun(browser, url);
+  assert.equal(await pictureChangesOrRunEnds(run.page, 2), 'changing', 'the run before its first key');
+  return run;
+}
+
 async function runEnded(page) {
   await page.waitForFunction(() => !document.getElementById('ended').hidden, patience);
 }
@@ -231,7 +240,7 @@ describe('keys', () => {
   const ignoredKeys = ['Shift', 'ShiftRight', 'Control', 'Alt', 'AltRight', 'Meta', 'CapsLock', 'NumLock',
                        'ScrollLock', 'Escape'];
   test(`${ignoredKeys.join(', ')}: none ends the run`, async () => {
-    const { page } = await startRun(chromium.browser, server.url);
+    const { page } = await startRunShowing(chromium.browser, server.url);
     for (const key of ignoredKeys) {
       await page.keyboard.press(key);
       assert.equal(await pictureChangesOrRunEnds(page, 3), 'changing', `after ${key}`);
@@ -242,7 +251,7 @@ describe('keys', () => {
   });
 
   test('Alt+Enter switches from full screen to the window and back, and the run goes on', async () => {
-    const { page } = await startRun(chromium.browser, server.url);
+    const { page } = await startRunShowing(chromium.browser, server.url);
     await page.waitForFunction(() => document.fullscreenElement !== null, patience);
     for (const expected of [null, 'screen', null]) {
       await page.keyboard.down('Alt');
