@@ -50,10 +50,14 @@ class WineTest : public testing::Test {
 protected:
     // The X server each test runs on.
     virtual XServer startServer() { return startXvfb(kWidth, kHeight); }
+    // Openbox, as on a desktop; without one every window Wine closes costs two seconds.
+    virtual bool managesWindows() const { return true; }
 
     void SetUp() override {
         server = startServer();
-        windowManager = startOpenbox(server);
+        if (managesWindows()) {
+            windowManager = startOpenbox(server);
+        }
         display = connectTo(server.displayName());
         ASSERT_TRUE(display) << "no connection to " << server.displayName();
         paintWallpaper(display.get());
@@ -174,7 +178,18 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WineEndingTest,
 // run goes on, through a window and back to full screen, until a letter ends it. Each
 // Alt+Enter is seen on the screen before the next key, so every key before it has been
 // taken in by then too.
-TEST_F(WineTest, ModifiersAloneAndAltEnterDoNotEndTheRun) {
+//
+// Without a window manager: under Openbox, Wine's way back from the fixed-size 640x480
+// window to full screen came out at 640x480 in the corner in 8 of 23 runs on a quiet
+// machine. The window was marked full screen, but Openbox held it to the size hints Wine
+// had set for the window (640x480 at least and at most). Windows has no window manager
+// between the program and its window, so this is no behaviour of the program's.
+class WineWithoutWindowManagerTest : public WineTest {
+protected:
+    bool managesWindows() const override { return false; }
+};
+
+TEST_F(WineWithoutWindowManagerTest, ModifiersAloneAndAltEnterDoNotEndTheRun) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(waitForPicture());
     for (KeySym key : {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Super_L, XK_Caps_Lock, XK_Caps_Lock, XK_Num_Lock,
