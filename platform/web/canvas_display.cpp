@@ -27,17 +27,11 @@ constexpr std::uint32_t canvasPixel(std::uint8_t red, std::uint8_t green, std::u
     return red | static_cast<std::uint32_t>(green) << 8 | static_cast<std::uint32_t>(blue) << 16 | 0xFF000000u;
 }
 
-[[noreturn]] void cannotOpen(const char* why) {
+// Ends the run as the desktop does on a display's fault: the display closed, one line
+// saying why, status 1.
+[[noreturn]] void endRun(const char* what, const char* why) {
     char text[256];
-    std::snprintf(text, sizeof text, "cannot open a display: %s", why);
-    reportFault(text);
-    std::exit(1);
-}
-
-// The refresh could not draw: the run ends as on the desktop, saying why.
-[[noreturn]] void cannotShow() {
-    char text[256];
-    std::snprintf(text, sizeof text, "cannot show the picture: %s", gCanvas.failure);
+    std::snprintf(text, sizeof text, "%s: %s", what, why);
     closeDisplay();
     reportFault(text);
     std::exit(1);
@@ -51,11 +45,12 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
         return;
     }
     if (!offersPage(width, height, bitsPerPixel, pages, refreshRate)) {
-        cannotOpen("it offers one 640x480 page of 8 bits at its own refresh rate, and nothing else");
+        endRun("cannot open a display",
+               "it offers one 640x480 page of 8 bits at its own refresh rate, and nothing else");
     }
     const char* failure = startCanvas();
     if (failure != nullptr) {
-        cannotOpen(failure);
+        endRun("cannot open a display", failure);
     }
     std::memset(&gCanvas, 0, sizeof gCanvas);
     // The default palette: black throughout, until the animation sets its own.
@@ -109,7 +104,7 @@ void pauseMs(std::int32_t milliseconds) {
     }
     // The refresh runs only while the program yields, and then may have failed.
     if (gCanvas.failure[0] != '\0') {
-        cannotShow();
+        endRun("cannot show the picture", gCanvas.failure);
     }
 }
 
