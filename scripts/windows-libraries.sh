@@ -12,41 +12,16 @@ libraries="$root/build-windows/libraries"
 toolchain="$root/cmake/x86_64-w64-mingw32.cmake"
 mkdir -p "$libraries"
 
-# apt's source lists of its own, derived from the machine's: each deb entry, also as
-# deb-src. Kept apart from the machine's apt state, which stays as it was.
-apt_dir="$libraries/apt"
-apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
-             -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User="$(id -un)")
-source_lists() {
-  [ -s "$apt_dir/lists/.updated" ] && return
-  rm -rf "$apt_dir" && mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  for list in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$list" ] && sed 's/^Types:.*/Types: deb-src/' "$list" >"$apt_dir/sources/$(basename "$list")"
-  done
-  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -e "$list" ] && sed -n 's/^deb[[:space:]]/deb-src /p' "$list" >"$apt_dir/sources/$(basename "$list").list"
-  done
-  echo "windows-libraries.sh: reading the list of Debian's source packages" >&2
-  apt-get "${apt_options[@]}" update -q >/dev/null
-  date >"$apt_dir/lists/.updated"
-}
-source_version() {
-  source_lists
-  apt-cache "${apt_options[@]}" showsrc "$1" | sed -n 's/^Version: //p' | head -n 1
-}
-# Unpacks Debian's source package $1 at version $2 in $3, Debian's patches applied.
-unpack_source() {
-  echo "windows-libraries.sh: fetching Debian's source of $1 $2" >&2
-  rm -rf "$3" && mkdir -p "$3"
-  (cd "$3" && apt-get "${apt_options[@]}" source -q "$1=$2" >/dev/null)
-}
+# Debian's sources of this release, through apt's state of its own.
+source scripts/debian-source.sh
+debian_sources "$libraries/apt"
 
 build_sdl2() {
   local version prefix work
-  version=$(source_version libsdl2)
+  version=$(debian_source_version libsdl2)
   prefix="$libraries/sdl2-$version"
   if [ ! -e "$prefix/.built" ]; then
-    work="$libraries/work/sdl2" && unpack_source libsdl2 "$version" "$work"
+    work="$libraries/work/sdl2" && debian_source_unpack libsdl2 "$version" "$work"
     echo "windows-libraries.sh: building SDL2 $version for Windows (a few minutes)" >&2
     # Only what the program uses: video, events, threads, timers. No audio, no game
     # controllers, no sensors; no second copy as a DLL.
