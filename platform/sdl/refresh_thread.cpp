@@ -94,13 +94,15 @@ bool refreshPass() {
     return true;
 }
 
+// SDL's video only: SDL itself is shut down by the thread that waits for this one.
 void closeScreen() {
     closeWindow(gScreen);
     videoClosing();
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Opens SDL's video and the window; false, with the reason and SDL shut down, where it cannot.
+// Opens SDL's video and the window; false, with the reason and the video shut down, where
+// it cannot.
 bool openScreen(bool fullScreen, char* failure, std::size_t failureSize) {
     if (!startVideo(failure, failureSize)) {
         return false;

@@ -29,6 +29,14 @@ namespace {
 // (the error text, for one) when they end, and keeps it for the process otherwise.
 SDL_Thread* gRefreshThread;
 
+// Waits for the refresh thread to end, and only then shuts SDL down, freeing its hints
+// too: SDL 3 counts a thread not yet waited for as leaked, and says so on standard error.
+void endRefreshThread() {
+    SDL_WaitThread(gRefreshThread, nullptr);
+    gRefreshThread = nullptr;
+    SDL_Quit();
+}
+
 } // namespace
 
 void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, std::int32_t pages,
@@ -77,8 +85,7 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
         std::memcpy(failure, gShared.failure, sizeof failure);
     }
     if (!open) {
-        SDL_WaitThread(gRefreshThread, nullptr);
-        gRefreshThread = nullptr;
+        endRefreshThread();
         std::snprintf(text, sizeof text, "cannot open a display: %s", failure);
         reportFault(text);
         std::exit(1);
@@ -138,6 +145,5 @@ void closeDisplay() {
         gShared.open = false;
     }
     gDisplaySignal.notify_all();
-    SDL_WaitThread(gRefreshThread, nullptr);
-    gRefreshThread = nullptr;
+    endRefreshThread();
 }

@@ -16,7 +16,6 @@ bool startVideo(char* failure, std::size_t failureSize) {
         } else {
             describeNoDisplay(failure, failureSize);
         }
-        SDL_Quit();  // frees the hints too
         return false;
     }
     // Read when the window's surface is first made: on X, the shared-memory one, not one

@@ -7,5 +7,5 @@
 #include <cstddef>
 
 // Starts SDL's video on the first real display that answers, told what it must know of
-// it beforehand. False, with the reason and SDL shut down again, where none does.
+// it beforehand. False, with the reason, where none does.
 bool startVideo(char* failure, std::size_t failureSize);
