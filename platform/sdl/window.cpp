@@ -12,6 +12,10 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
         screen.window = SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                                          kScreenHeight, fullScreenFlag(0));
     }
+    // Full screen as asked, once SDL has made the window so. SDL 3 (and sdl2-compat over
+    // it) reports full screen only once a window manager confirms it, which with none
+    // never happens; the window system then places the window over its monitor itself.
+    screen.fullScreen = screen.window != nullptr;
     if (screen.window == nullptr) {
         screen.window =
             SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, 0);
@@ -20,7 +24,6 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
         std::snprintf(failure, failureSize, "%s", SDL_GetError());
         return false;
     }
-    screen.fullScreen = (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN) != 0;
     learnWindow(screen);
     screen.presenter = choosePresenter(screen.window);
     if (!screen.presenter->open(screen, failure, failureSize)) {
