@@ -9,7 +9,9 @@
 
 bool startVideo(char* failure, std::size_t failureSize) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    prepareVideo();
+    if (!prepareVideo(failure, failureSize)) {
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
             std::snprintf(failure, failureSize, "%s", SDL_GetError());

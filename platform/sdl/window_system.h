@@ -17,8 +17,9 @@ struct ScreenWindow;
 // opens a connection, or while no other thread can read the environment.
 void prepareWindowSystem();
 
-// Before SDL's video starts: what SDL must be told by then.
-void prepareVideo();
+// Before SDL's video starts: what SDL must be told by then. False, with the reason, where
+// the display that answers is one this SDL cannot show anything on.
+bool prepareVideo(char* failure, std::size_t failureSize);
 // Why no display answered, in one line, where SDL's video would not start.
 void describeNoDisplay(char* failure, std::size_t failureSize);
 

@@ -20,7 +20,7 @@
 
 void prepareWindowSystem() {}
 
-void prepareVideo() {}
+bool prepareVideo(char*, std::size_t) { return true; }
 
 void describeNoDisplay(char* failure, std::size_t failureSize) { std::snprintf(failure, failureSize, "%s", SDL_GetError()); }
 

@@ -1,12 +1,26 @@
 // Without a display to open, the program gives up at once: status 1 and one line on
 // standard error saying why, whatever the environment names; an empty name names nothing.
+// So too where the display answers but the program's SDL cannot draw on it: SDL 3, under
+// sdl2-compat, on an 8-bit screen.
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 
+#include "platform/x11/loaded_sdl.h"
 #include "program_fixture.h"
 
 namespace {
 
+// Whether the program's SDL2 is sdl2-compat over SDL 3. This test loads the same SDL as
+// the program, from the same library path, once it calls into it as the program does.
+bool programsSdlIsSdl3() {
+    SDL_version loaded;
+    SDL_GetVersion(&loaded);
+    return sdl3Underneath();
+}
+
 constexpr char kNothingListening[] = "@nothing";  // replaced by a display number with no server
+constexpr char kEightBitScreen[] = "@8bit";       // replaced by an Xvfb's with an 8-bit PseudoColor screen
 
 struct MissingDisplay {
     const char* name;
@@ -26,6 +40,12 @@ TEST_P(MissingDisplayTest, ExitsWithStatusOneAndOneLineOfError) {
             displayName = ":" + std::to_string(unusedDisplayNumber());
             ASSERT_FALSE(connectTo(*displayName)) << "something answers on " << *displayName;
             entry = "DISPLAY=" + *displayName;
+        } else if (entry == std::string("DISPLAY=") + kEightBitScreen) {
+            if (!programsSdlIsSdl3()) {
+                GTEST_SKIP() << "SDL 2 itself draws on an 8-bit screen: DisplayKindTest's Xvfb8 rows show it";
+            }
+            server = startXvfb(1024, 768, 8);
+            entry = "DISPLAY=" + server.displayName();
         }
     }
     // Where no XDG_RUNTIME_DIR is given, the program sees none.
@@ -57,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         MissingDisplay{"WaylandWithoutRuntimeDirectory", {"WAYLAND_DISPLAY=wayland-0"},
                        "XDG_RUNTIME_DIR is not set"},
         MissingDisplay{"NoCompositorListening", {"WAYLAND_DISPLAY=nothing-here", "XDG_RUNTIME_DIR=/tmp"},
-                       "WAYLAND_DISPLAY is \"nothing-here\""}),
+                       "WAYLAND_DISPLAY is \"nothing-here\""},
+        MissingDisplay{"EightBitScreenUnderSdl3", {std::string("DISPLAY=") + kEightBitScreen},
+                       "has an 8-bit PseudoColor screen, which SDL 3, under this system's sdl2-compat, cannot draw on"}),
     [](const testing::TestParamInfo<MissingDisplay>& info) { return std::string(info.param.name); });
 
 } // namespace
