@@ -50,6 +50,13 @@ TEST_P(FullScreenPictureTest, ShowsTheTrailOnBlackInSixBitColours) {
     const ScreenLayout& layout = GetParam();
     ASSERT_NO_FATAL_FAILURE(startOnXvfb(layout.screenWidth, layout.screenHeight, layout.desktop));
     const Rect& inside = layout.picture;
+    // Full screen hides the wallpaper once the program has painted its whole window. Under
+    // a window manager the window can be on the screen before that, still showing what was
+    // there: SDL 2.32 waits for the manager's word on full screen before it hands the
+    // window over to be painted.
+    const WallpaperWait covered = waitForWallpaper(display.get(), 0, kEndLimit);
+    EXPECT_TRUE(covered.reached) << covered.pixels << " wallpaper pixels still show in full screen after "
+                                 << covered.seconds << " s";
     // The trail grows until it holds many discs.
     const long drawn = 1000L * layout.scale * layout.scale;
     Screenshot picture;
