@@ -50,6 +50,16 @@ packages_windows=("${packages_windows_build[@]}" googletest wine wine64
 packages_web=(cmake ninja-build emscripten libgtest-dev python3 chromium)
 packages_web_npm=(npm)
 
+# scripts/newer-sdl.sh: SDL2 2.32, SDL3 and sdl2-compat built from Debian 13's sources with
+# Debian 12's build dependencies (dpkg-source unpacks them): X11 and its extensions, Wayland
+# with libdecor, KMS/DRM, GL and EGL, D-Bus (which asks RealtimeKit for the refresh
+# thread's priority).
+packages_newer_sdl=(cmake ninja-build gcc dpkg-dev pkgconf libx11-dev libxext-dev libxrandr-dev libxcursor-dev
+                    libxfixes-dev libxi-dev libxinerama-dev libxss-dev libxkbcommon-dev libwayland-dev wayland-protocols
+                    libdecor-0-dev libegl-dev libgl-dev libgles-dev libdbus-1-dev libdrm-dev libgbm-dev)
+# scripts/test-newer-sdl.sh: the test build, and the end-to-end tests, on each of them.
+packages_test_newer_sdl=("${packages_test[@]}" "${packages_newer_sdl[@]}")
+
 # What each package provides, for a system that has to find it under another name.
 declare -A package_provides=(
   [g++]="a C++20 compiler (GCC 12 or clang 14 are tested)"
@@ -93,6 +103,23 @@ declare -A package_provides=(
   [python3]="Python 3, whose http.server serves the site"
   [chromium]="Chromium, run headless for the page's tests"
   [npm]="npm, which installs puppeteer-core for the page's tests"
+  [gcc]="a C compiler (SDL is written in C)"
+  [pkgconf]="pkg-config, with which SDL's build finds its libraries"
+  [libxext-dev]="X extension library development files (libXext)"
+  [libxcursor-dev]="X cursor library development files (libXcursor)"
+  [libxi-dev]="X Input extension development files (libXi)"
+  [libxinerama-dev]="X Xinerama extension development files (libXinerama)"
+  [libxss-dev]="X screen saver extension development files (libXss)"
+  [libxkbcommon-dev]="xkbcommon, the keymap library, development files"
+  [libwayland-dev]="Wayland client library development files"
+  [wayland-protocols]="the Wayland protocols' descriptions"
+  [libdecor-0-dev]="libdecor, Wayland's client-side decorations, development files"
+  [libegl-dev]="EGL development files"
+  [libgl-dev]="OpenGL development files"
+  [libgles-dev]="OpenGL ES development files"
+  [libdbus-1-dev]="D-Bus development files"
+  [libdrm-dev]="libdrm, the kernel's display interface, development files"
+  [libgbm-dev]="GBM, the buffer manager of KMS/DRM, development files"
 )
 
 # Whether a package is installed for this machine's architecture, or for the one its name
