@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The rows that cannot pass on sdl2-compat, SDL 3 drawing on no 8-bit screen: there the
-# program ends at once with its line saying so (the missing-display test's
+# The five rows that cannot pass on sdl2-compat, SDL 3 drawing on no 8-bit screen: there
+# the program ends at once with its line saying so (the missing-display test's
 # EightBitScreenUnderSdl3 row, which runs only there, checks that line).
 cannot_pass_on_sdl2_compat='/Xvfb8$|/Shorter8$|/Narrower8$|/Smaller8$'
 
