@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "platform/core/key_queue.h"
 #include "platform/display.h"
 
 enum class KeyOutcome {
@@ -19,6 +20,3 @@ struct KeyTranslation {
 };
 
 KeyTranslation translateKey(SDL_Keycode key, std::uint16_t modifiers, bool repeat);
-
-// A request to close the window reaches the program as the key 255, 'k'.
-constexpr KeyText kCloseRequest{{static_cast<char>(255), 'k'}, 2};

@@ -7,6 +7,10 @@
 
 constexpr int kKeyQueueLength = 64;
 
+// A request to close the window, or on a touch screen a tap, which ends the run as a key
+// does, reaches the program as the key 255, 'k'.
+constexpr KeyText kCloseRequest{{static_cast<char>(255), 'k'}, 2};
+
 struct KeyQueue {
     KeyText keys[kKeyQueueLength];
     int first;

@@ -16,6 +16,7 @@
 #include "platform/web/canvas_refresh.h"
 #include "platform/web/keyboard.h"
 #include "platform/web/screen_element.h"
+#include "platform/web/taps.h"
 
 CanvasDisplay gCanvas;
 
@@ -64,6 +65,7 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     // started the run; here the picture is laid out for what the browser granted.
     static_cast<void>(fullScreen);
     listenToKeys();
+    listenToTaps();
     startRefresh();
 }
 
@@ -114,7 +116,9 @@ void closeDisplay() {
     }
     gCanvas.open = false;
     stopListeningToKeys();
+    stopListeningToTaps();
     stopRefresh();
+    leaveScreen();
 }
 
 // The frames run so far, for the page's benchmark (bench/web/).

@@ -5,7 +5,6 @@
 
 #include "platform/core/page_convert.h"
 #include "platform/web/canvas_display.h"
-#include "platform/web/screen_element.h"
 
 namespace {
 
@@ -74,7 +73,6 @@ const char* startCanvas() {
 }
 
 void startRefresh() {
-    startFittingScreen();
     gNextRefresh = emscripten_request_animation_frame(refresh, nullptr);
 }
 
@@ -82,5 +80,4 @@ void stopRefresh() {
     // Cancelled rather than left to find the display closed: the runtime ends soon after,
     // and nothing may call into it then.
     emscripten_cancel_animation_frame(gNextRefresh);
-    stopFittingScreen();
 }

@@ -18,7 +18,7 @@ constexpr KeyText kNoText{{0, 0}, 0};
 // The names the DOM gives keys that change others or lock, and mean nothing alone. "OS"
 // is older Firefox's name for the Windows or Command key.
 constexpr const char* kAloneMeansNothing[] = {
-    "Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super", "Hyper", "Fn", "FnLock",
+    "Shift", "Control", "AltGraph", "Meta", "OS", "Super", "Hyper", "Fn", "FnLock",
     "Symbol", "SymbolLock", "CapsLock", "NumLock", "ScrollLock",
 };
 
@@ -63,7 +63,10 @@ std::int32_t onlyCodePoint(const char* text) {
 
 } // namespace
 
-DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers) {
+DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers, bool repeat) {
+    if (std::strcmp(key, "Alt") == 0) {
+        return DomKeyTranslation{DomKeyOutcome::KeepFromBrowser, kNoText};
+    }
     for (const char* name : kAloneMeansNothing) {
         if (std::strcmp(key, name) == 0) {
             return DomKeyTranslation{DomKeyOutcome::Ignore, kNoText};
@@ -73,7 +76,11 @@ DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers) {
         return DomKeyTranslation{DomKeyOutcome::BrowserFullScreen, kNoText};
     }
     if (std::strcmp(key, "Enter") == 0) {
-        return modifiers.alt ? DomKeyTranslation{DomKeyOutcome::SwitchFullScreen, kNoText} : one(13);
+        // Held, Alt+Enter would switch on every repeat; the desktop switches once.
+        if (modifiers.alt) {
+            return DomKeyTranslation{repeat ? DomKeyOutcome::Ignore : DomKeyOutcome::SwitchFullScreen, kNoText};
+        }
+        return one(13);
     }
     if (std::strcmp(key, "Backspace") == 0) {
         return one(8);

@@ -8,7 +8,9 @@
 #include "platform/display.h"
 
 enum class DomKeyOutcome {
-    Ignore,            // a modifier or lock key alone
+    Ignore,            // a modifier or lock key alone, or a repeat of Alt+Enter
+    KeepFromBrowser,   // Alt alone: nothing for the program, but the browser's menu bar
+                       // would open on it and swallow the next key (Firefox on Linux)
     Queue,             // a key for the program: `text`
     SwitchFullScreen,  // Alt+Enter, as on the desktop
     BrowserFullScreen, // Escape, the browser's own way out of full screen
@@ -25,5 +27,5 @@ struct DomModifiers {
 };
 
 // `key` is KeyboardEvent.key in UTF-8: the character typed, or a name such as "Shift",
-// "F5" or "ArrowUp".
-DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers);
+// "F5" or "ArrowUp"; `repeat`, whether the key is held and this press is its repeat.
+DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers, bool repeat);

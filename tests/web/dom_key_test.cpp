@@ -14,6 +14,7 @@ struct Case {
     DomModifiers modifiers;
     DomKeyOutcome outcome;
     std::string text;
+    bool repeat = false;
 };
 
 const DomModifiers kNone{false, false};
@@ -54,7 +55,8 @@ const Case kCases[] = {
     {"\xff", kNone, DomKeyOutcome::Queue, extended(0)},          // not UTF-8
     {"Shift", kNone, DomKeyOutcome::Ignore, ""},
     {"Control", kCtrl, DomKeyOutcome::Ignore, ""},
-    {"Alt", kAlt, DomKeyOutcome::Ignore, ""},
+    {"Alt", kAlt, DomKeyOutcome::KeepFromBrowser, ""},
+    {"Alt", kAlt, DomKeyOutcome::KeepFromBrowser, "", true},
     {"AltGraph", kNone, DomKeyOutcome::Ignore, ""},
     {"Meta", kNone, DomKeyOutcome::Ignore, ""},
     {"OS", kNone, DomKeyOutcome::Ignore, ""},
@@ -62,12 +64,14 @@ const Case kCases[] = {
     {"NumLock", kNone, DomKeyOutcome::Ignore, ""},
     {"ScrollLock", kNone, DomKeyOutcome::Ignore, ""},
     {"Enter", kAlt, DomKeyOutcome::SwitchFullScreen, ""},
+    {"Enter", kAlt, DomKeyOutcome::Ignore, "", true},  // held: one switch, as on the desktop
+    {"a", kNone, DomKeyOutcome::Queue, "a", true},
     {"Escape", kNone, DomKeyOutcome::BrowserFullScreen, ""},
 };
 
 TEST(TranslateDomKey, ByTheProgramsKeyRules) {
     for (const Case& c : kCases) {
-        const DomKeyTranslation got = translateDomKey(c.key, c.modifiers);
+        const DomKeyTranslation got = translateDomKey(c.key, c.modifiers, c.repeat);
         EXPECT_EQ(got.outcome, c.outcome) << "key \"" << c.key << "\"";
         EXPECT_EQ(std::string(got.text.chars, static_cast<std::size_t>(got.text.length)), c.text)
             << "key \"" << c.key << "\"";
