@@ -45,9 +45,10 @@ packages_windows=("${packages_windows_build[@]}" googletest wine wine64
                   "${packages_run[@]}" "${packages_unit_tests[@]}" xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                   openbox libxtst-dev libxres-dev libxfixes-dev)
 # scripts/web.sh and scripts/test-toolchain.sh web: Emscripten (which brings node), GoogleTest's
-# source for the unit tests built for WebAssembly, Python's static server, and Chromium for
-# the page's tests. npm comes apart (packages_web_npm): a node from elsewhere brings its own.
-packages_web=(cmake ninja-build emscripten libgtest-dev python3 chromium)
+# source for the unit tests built for WebAssembly, Python's static server, and Chromium and
+# Firefox ESR for the page's tests. npm comes apart (packages_web_npm): a node from elsewhere
+# brings its own.
+packages_web=(cmake ninja-build emscripten libgtest-dev python3 chromium firefox-esr)
 packages_web_npm=(npm)
 
 # scripts/newer-sdl.sh: SDL2 2.32, SDL3 and sdl2-compat built from Debian 13's sources with
@@ -102,6 +103,7 @@ declare -A package_provides=(
   [emscripten]="Emscripten, the C++ compiler for WebAssembly (3.1.6)"
   [python3]="Python 3, whose http.server serves the site"
   [chromium]="Chromium, run headless for the page's tests"
+  [firefox-esr]="Firefox ESR, run headless for the page's tests"
   [npm]="npm, which installs puppeteer-core for the page's tests"
   [gcc]="a C compiler (SDL is written in C)"
   [pkgconf]="pkg-config, with which SDL's build finds its libraries"

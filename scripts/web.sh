@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds disctrail for web browsers into build-web/site/ (the page, the program's script
-# and wasm, and the icon: copy the folder as it is to any static host), with Debian's
+# with its wasm inside, and the icon: copy the folder as it is to any static host, or open
+# its index.html from disk), with Debian's
 # Emscripten, then serves it on 127.0.0.1 and prints the address.
 #   scripts/web.sh [PORT]     build, then serve on PORT (8000 by default) until Ctrl+C
 #   scripts/web.sh --build    build only
@@ -13,7 +14,10 @@ scripts/ensure-packages.sh web
 export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build build-web --target disctrail
-[ "${1:-}" = --build ] && exit 0
+if [ "${1:-}" = --build ]; then
+  echo "web.sh: the site is in build-web/site/: open its index.html, or copy the folder as it is to any static host"
+  exit 0
+fi
 
 port=${1:-8000}
 echo "disctrail: http://127.0.0.1:$port/ (Ctrl+C stops the server)"

@@ -1,8 +1,9 @@
-// Frames a second of the web build in headless Chromium, served with no special headers:
-// the count of the program's pauses (one a frame, disctrailFrames) over a few seconds of
-// a run, and the browser's own frames (refresh opportunities) in the same seconds.
-//   node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N]
-import { keepRunningInstance, serveSite, startBrowser, startRun } from '../../tests/web/harness.mjs';
+// Frames a second of the web build in headless Chromium or Firefox, served with no special
+// headers: the count of the program's pauses (one a frame, disctrailFrames) over a few
+// seconds of a run, and the browser's own frames (refresh opportunities) in the same
+// seconds.
+//   node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N] [--browser chromium|firefox]
+import { browserNames, keepRunningInstance, serveSite, startBrowser } from '../../tests/web/harness.mjs';
 
 const [site, ...options] = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -11,13 +12,14 @@ const option = (name, fallback) => {
 };
 const seconds = option('--seconds', 10);
 const runs = option('--runs', 3);
-if (!site) {
-  console.error('usage: node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N]');
+const browserName = options.includes('--browser') ? options[options.indexOf('--browser') + 1] : 'chromium';
+if (!site || !browserNames.includes(browserName)) {
+  console.error('usage: node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N] [--browser chromium|firefox]');
   process.exit(2);
 }
 
 const server = await serveSite(site);
-const { browser, stop } = await startBrowser();
+const { browser, stop } = await startBrowser(browserName);
 try {
   for (let run = 1; run <= runs; ++run) {
     const page = await browser.newPage();
@@ -44,7 +46,7 @@ try {
         browserFrames: (browserFrames - browserFrames0) / elapsed,
       };
     }, seconds);
-    console.log(`run ${run}: ${figures.frames.toFixed(1)} frames a second; the browser drew ${figures.browserFrames.toFixed(1)} frames a second`);
+    console.log(`${browserName}, run ${run}: ${figures.frames.toFixed(1)} frames a second; the browser drew ${figures.browserFrames.toFixed(1)} frames a second`);
     await page.close();
   }
 } finally {

@@ -1,6 +1,7 @@
 // What the web page's tests and its benchmark share: the site served by a plain static
-// server (no special headers, as most free hosts send), and Debian's Chromium, headless,
-// driven by puppeteer-core. Each stops only what it started, by its own handle.
+// server (no special headers, as most free hosts send), and Debian's Chromium or Firefox
+// ESR, headless, driven by puppeteer-core (Chromium by its DevTools protocol, Firefox by
+// WebDriver BiDi). Each stops only what it started, by its own handle.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -31,11 +32,34 @@ export async function serveSite(directory) {
   };
 }
 
-// Headless Chromium with nothing of its own reaching out to the network, in a new
-// profile each time.
-export async function startBrowser() {
-  const profile = mkdtempSync(path.join(tmpdir(), 'disctrail-chromium-'));
-  const browser = await puppeteer.launch({
+// The browsers the page is tested in, by the name a test or benchmark gives.
+export const browserNames = ['chromium', 'firefox'];
+
+// A headless browser with nothing of its own reaching out to the network, in a new
+// profile each time: Chromium (CHROMIUM names another), or Firefox ESR (FIREFOX). Pages
+// that emulate a touch screen (setViewport's hasTouch) want one started with
+// `touchScreen`.
+export async function startBrowser(name = 'chromium', { touchScreen = false } = {}) {
+  const profile = mkdtempSync(path.join(tmpdir(), `disctrail-${name}-`));
+  const browser = await puppeteer.launch(name === 'firefox' ? {
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: {
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'datareporting.policy.dataSubmissionEnabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'extensions.getAddons.cache.enabled': false,
+      // Firefox emulates no touch screen for a page as Chromium does: a browser for touch
+      // tests has one through these, the touch events and the count of touch points a
+      // page looks for.
+      ...(touchScreen ? { 'dom.w3c_touch_events.enabled': 1, 'dom.maxtouchpoints.testing.value': 5 } : {}),
+    },
+  } : {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
