@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include "platform/process/fault_report.h"
@@ -28,6 +29,7 @@ struct XErrors {
     RecordedError recorded[kRecorded];
     int recordedCount;   // how many were ever recorded in this check; the last kRecorded kept
     Display* closing;    // a connection about to close: a fault on it is told by numbers alone
+    Window framed;       // the program's window, around which frames may go (excuseGoneFramesAround)
     bool fault;          // an error outside every check
     Display* faultDisplay;  // null where the connection could no longer be asked
     XErrorEvent faultEvent;
@@ -38,9 +40,11 @@ XErrors gErrors;
 // Xlib calls this for every error reply; no request may be made from here, so a fault
 // is only recorded, and reported once the call that caused it has returned.
 int onXError(Display* display, XErrorEvent* event) {
+    const bool goneFrame = event->error_code == BadWindow && event->request_code == X_TranslateCoords &&
+                           gErrors.framed != None && event->resourceid != gErrors.framed;
     if (display == gErrors.expecting) {
         gErrors.recorded[gErrors.recordedCount++ % kRecorded] = RecordedError{event->serial, event->error_code};
-    } else if (!gErrors.fault) {
+    } else if (!gErrors.fault && !goneFrame) {
         gErrors.fault = true;
         gErrors.faultDisplay = display == gErrors.closing ? nullptr : display;
         gErrors.faultEvent = *event;
@@ -120,6 +124,8 @@ int xErrorSince(Display* display, unsigned long from) {
     }
     return first != nullptr ? first->code : Success;
 }
+
+void excuseGoneFramesAround(Window window) { gErrors.framed = window; }
 
 void endOnXFault() {
     if (!gErrors.fault) {

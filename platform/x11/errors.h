@@ -35,6 +35,14 @@ unsigned long nextXRequest(Display* display);
 // (Success). Inside a check only.
 int xErrorSince(Display* display, unsigned long from);
 
+// `window` is the program's own window on SDL's connection, or None once it has none.
+// SDL 3, told that the window has moved, asks the server where the window manager's frame
+// around it is, in two requests; a manager that replaces the frame between them (Openbox
+// does as the window goes full screen or back) has the second refused. Such a refusal, of
+// TranslateCoordinates about any window but the program's own, is then no fault: another
+// client's window that has gone.
+void excuseGoneFramesAround(Window window);
+
 // Where a fault was recorded since the handlers were installed: writes its line and
 // ends the process with status 1. Called after SDL's work, on the thread that did it.
 void endOnXFault();

@@ -29,6 +29,7 @@ bool learnX11Window(ScreenWindow& screen) {
     }
     gXScreen.x11 = info.info.x11.display;
     gXScreen.x11Window = info.info.x11.window;
+    excuseGoneFramesAround(gXScreen.x11Window);
     return true;
 }
 
@@ -153,5 +154,6 @@ void videoClosing() {
         endOnXFault();
         xDisplayClosing(gXScreen.x11);
     }
+    excuseGoneFramesAround(None);
     gXScreen = XScreenWindow{};
 }

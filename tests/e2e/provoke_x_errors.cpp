@@ -3,6 +3,9 @@
 //   "core":   once SDL has made the window, a core request on SDL's connection that the
 //             server refuses (a window that does not exist);
 //   "randr":  the same with a RandR request (a CRTC that does not exist);
+//   "frame":  as the first picture is shown, the request SDL 3 makes about the frame a
+//             window manager has put around the window, TranslateCoordinates, about a frame
+//             that has gone;
 //   "mode":   every switch of a monitor to 640x480 refused by the server, as by a monitor
 //             that lists the mode but will not take it;
 //   "restore": every mode but 640x480 refused by the server, as a monitor might refuse its
@@ -87,6 +90,22 @@ extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, 
         XSync(display, False);
     }
     return window;
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+    using UpdateWindowSurface = int (*)(SDL_Window*);
+    static const UpdateWindowSurface updateWindowSurface = real<UpdateWindowSurface>("SDL_UpdateWindowSurface");
+    static bool provoked = false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (provoking("frame") && !provoked && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        provoked = true;
+        int x = 0, y = 0;
+        Window child = None;
+        XTranslateCoordinates(info.info.x11.display, kNoSuchResource, DefaultRootWindow(info.info.x11.display), 0, 0,
+                              &x, &y, &child);
+    }
+    return updateWindowSurface(window);
 }
 
 extern "C" int XCloseDisplay(Display* display) {

@@ -47,6 +47,23 @@ INSTANTIATE_TEST_SUITE_P(Requests, XErrorTest,
                                          Provoked{"AsAShortConnectionCloses", "closing", "request 8.0: error 3"}),
                          [](const testing::TestParamInfo<Provoked>& info) { return std::string(info.param.name); });
 
+// SDL 3 asks where the window manager's frame around the window is, and the manager may
+// have replaced that frame just then: the refusal is no fault of the run's, which goes on
+// and ends on a key with status 0, nothing said. Any other window's refusal still is (the
+// Core row above).
+TEST_F(DisctrailTest, AFrameGoneBeforeSdlAsksAboutItIsNoFault) {
+    server = startXvfb(1024, 768);
+    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
+    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=frame"});
+    programEnvironment = environment;
+    ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    expectRunsOn("a frame's refused request");
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForProgramExit();
+    EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
+    EXPECT_EQ(programErrors(), "");
+}
+
 // A request refused in the last moments, its error arriving as SDL closes its connection:
 // still one line naming it, status 1, and nothing read from the closed connection (which
 // the sanitized and Valgrind runs would report).
