@@ -11,6 +11,13 @@
 
 namespace {
 
+// The program's environment with the preload that provokes `error` (PROVOKE_X_ERROR).
+std::vector<std::string> provoking(const std::string& error) {
+    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
+    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=" + error});
+    return environment;
+}
+
 struct Provoked {
     const char* name;
     const char* error;    // PROVOKE_X_ERROR
@@ -24,10 +31,7 @@ class XErrorTest : public DisctrailTest, public testing::WithParamInterface<Prov
 TEST_P(XErrorTest, EndsWithOneLineNamingTheRequestAndStatusOne) {
     const Provoked& provoked = GetParam();
     server = startXvfb(1024, 768);
-    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
-    environment.insert(environment.end(),
-                       {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, std::string("PROVOKE_X_ERROR=") + provoked.error});
-    program = startDisctrail(server.displayName(), environment);
+    program = startDisctrail(server.displayName(), provoking(provoked.error));
     const ExitResult result = waitForProgramExit(kWindowLimit);
     ASSERT_TRUE(result.finished);
     EXPECT_TRUE(result.exited && result.status == 1) << result.describe();
@@ -53,9 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, XErrorTest,
 // Core row above).
 TEST_F(DisctrailTest, AFrameGoneBeforeSdlAsksAboutItIsNoFault) {
     server = startXvfb(1024, 768);
-    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
-    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=frame"});
-    programEnvironment = environment;
+    programEnvironment = provoking("frame");
     ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
     expectRunsOn("a frame's refused request");
     typeChord(display.get(), {XK_a});
@@ -69,9 +71,7 @@ TEST_F(DisctrailTest, AFrameGoneBeforeSdlAsksAboutItIsNoFault) {
 // the sanitized and Valgrind runs would report).
 TEST_F(DisctrailTest, AnErrorAtTheEndIsNamedOnceBeforeTheConnectionCloses) {
     server = startXvfb(1024, 768);
-    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
-    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=teardown"});
-    programEnvironment = environment;
+    programEnvironment = provoking("teardown");
     ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
     typeChord(display.get(), {XK_a});
     const ExitResult result = waitForProgramExit();
@@ -110,9 +110,8 @@ TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     const std::optional<Size> desktop = monitorMode(display.get());
     const RemovedAtEnd refusalLog{makeTemporaryFile("disctrail-refused-modes")};
     const std::string& refusals = refusalLog.path;
-    std::vector<std::string> environment = sanitizerEnvironment({.preload = true});
-    environment.insert(environment.end(), {"LD_PRELOAD=" PROVOKE_X_ERRORS_PATH, "PROVOKE_X_ERROR=mode",
-                                           "PROVOKE_X_ERROR_LOG=" + refusals});
+    std::vector<std::string> environment = provoking("mode");
+    environment.push_back("PROVOKE_X_ERROR_LOG=" + refusals);
     program = startDisctrail(server.displayName(), environment);
     // Each time the picture comes to the front in full screen, the switch is asked for and
     // refused: the run goes on, full screen on the monitor as it is.
