@@ -1,13 +1,17 @@
 #include "platform/x11/mode_guardian.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +41,31 @@ struct GuardianLink {
 
 GuardianLink gLink;
 
+// Closes every descriptor from `first` up: in one call where the kernel has close_range
+// (Linux 5.9 on, where no seccomp profile refuses it), otherwise each one open, as /proc
+// lists them, or without /proc each number below the process's limit.
+void closeDescriptorsFrom(int first) {
+    if (close_range(static_cast<unsigned>(first), ~0U, 0) == 0) {
+        return;
+    }
+    if (DIR* listing = opendir("/proc/self/fd")) {
+        const int own = dirfd(listing);
+        while (const dirent* entry = readdir(listing)) {
+            const int descriptor = std::atoi(entry->d_name);  // "." and ".." read as 0
+            if (descriptor >= first && descriptor != own) {
+                close(descriptor);
+            }
+        }
+        closedir(listing);
+        return;
+    }
+    rlimit limit{};
+    const rlim_t most = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    for (rlim_t descriptor = static_cast<rlim_t>(first); descriptor < std::min<rlim_t>(most, 1 << 20); ++descriptor) {
+        close(static_cast<int>(descriptor));
+    }
+}
+
 // The guardian keeps nothing of the program's but its socket, as descriptor 3: no
 // terminal, no pipe of a caller's that would stay open after the program, and a name of
 // its own. The socket is moved above 2 first: where the program was started with its
@@ -51,7 +80,7 @@ void detachFromProgram(int socket) {
         dup2(nothing, standard);
     }
     dup2(socket, 3);
-    close_range(4, ~0U, 0);
+    closeDescriptorsFrom(4);
     // Signals the session it left may still send by name or by hand: it outlives them,
     // to give the monitor back after the program if it must.
     for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {

@@ -76,17 +76,30 @@ std::map<int, std::string> descriptorsOf(pid_t pid) {
     return found;
 }
 
-class GuardianTest : public DisctrailTest, public testing::WithParamInterface<bool> {};
+struct GuardianCase {
+    const char* name;
+    bool randr;
+    bool closeRange;  // the system has close_range, or not (as before Linux 5.9)
+};
+
+void PrintTo(const GuardianCase& guardianCase, std::ostream* out) { *out << guardianCase.name; }
+
+class GuardianTest : public DisctrailTest, public testing::WithParamInterface<GuardianCase> {};
 
 TEST_P(GuardianTest, RunsOnlyWithRandrAndKeepsNothingOfTheProgramsButItsSocket) {
-    const bool randr = GetParam();
+    const bool randr = GetParam().randr;
     server = randr ? startXvfb(1024, 768) : startXvfb(1024, 768, 24, {"-extension", "RANDR"});
+    std::vector<std::string> environment;
+    if (!GetParam().closeRange) {
+        environment = sanitizerEnvironment({.preload = true});
+        environment.push_back("LD_PRELOAD=" NO_CLOSE_RANGE_PATH);
+    }
     // A pipe of the caller's, open in the program as a shell's would be.
     int callersPipe[2];
     ASSERT_EQ(pipe2(callersPipe, O_CLOEXEC), 0);
     display = connectTo(server.displayName());
     ASSERT_TRUE(display);
-    program = startDisctrail(server.displayName(), {}, callersPipe[1]);
+    program = startDisctrail(server.displayName(), environment, callersPipe[1]);
     close(callersPipe[1]);
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow&) { return true; }, "shown"));
     struct stat pipeStatus {};
@@ -157,9 +170,10 @@ TEST_P(GuardianTest, RunsOnlyWithRandrAndKeepsNothingOfTheProgramsButItsSocket) 
     EXPECT_EQ(descriptors.size(), 5u) << "descriptors of the guardian's";
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, GuardianTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithRandr") : std::string("WithoutRandr");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, GuardianTest,
+                         testing::Values(GuardianCase{"WithRandr", true, true},
+                                         GuardianCase{"WithoutRandr", false, true},
+                                         GuardianCase{"WithRandrWithoutCloseRange", true, false}),
+                         [](const testing::TestParamInfo<GuardianCase>& info) { return std::string(info.param.name); });
 
 } // namespace
