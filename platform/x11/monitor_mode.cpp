@@ -200,15 +200,20 @@ RRCrtc monitorAt(Display* display, int x, int y) {
     if (!hasRandr(display)) {
         return 0;
     }
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    if (resources == nullptr) {
-        return 0;
+    // A monitor unplugged between two of these requests (a dock, a DisplayLink adapter)
+    // has the later ones refused: then it is found nowhere, which is no fault.
+    expectXErrors(display);
+    const unsigned long from = nextXRequest(display);
+    RRCrtc crtc = 0;
+    if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display))) {
+        CrtcSetting found{};
+        MonitorArea area{};
+        crtc = crtcAt(display, resources, x, y, found, area) ? found.crtc : 0;
+        XRRFreeScreenResources(resources);
     }
-    CrtcSetting found{};
-    MonitorArea area{};
-    const RRCrtc crtc = crtcAt(display, resources, x, y, found, area) ? found.crtc : 0;
-    XRRFreeScreenResources(resources);
-    return crtc;
+    const bool refused = xErrorSince(display, from) != Success;
+    stopExpectingXErrors(display);
+    return refused ? 0 : crtc;
 }
 
 bool switchMonitor(Display* display, const Lease& lease, int x, int y, MonitorShown& monitor) {

@@ -40,7 +40,8 @@ bool hasRandr(Display* display);
 // where none answers.
 bool displayHasRandr();
 
-// The CRTC that shows root position (x, y); 0 where none does, or RandR is missing.
+// The CRTC that shows root position (x, y); 0 where none does, RandR is missing, or the
+// server refused a request of the lookup (a monitor gone meanwhile).
 RRCrtc monitorAt(Display* display, int x, int y);
 
 // Switches the monitor that shows root position (x, y) to a mode that shows 640x480,

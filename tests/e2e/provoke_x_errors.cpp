@@ -10,14 +10,17 @@
 //             that lists the mode but will not take it;
 //   "restore": every mode but 640x480 refused by the server, as a monitor might refuse its
 //             own mode back: the switch works, giving the monitor back does not;
+//   "crtcgone": once a monitor has been switched to 640x480, the next question about a
+//             CRTC asks about one that does not exist, as about a monitor unplugged since
+//             the CRTCs were listed (a dock, a DisplayLink adapter): the server refuses it;
 //   "teardown": as SDL is asked to destroy the window at the end, a core request on its
 //             connection that the server refuses, left unanswered: its error arrives while
 //             SDL closes the connection.
 //   "closing": as the program closes the first connection of its own that it opened with
 //             its error handler in (the one that asks what SDL must be told), a core
 //             request on it that the server refuses, left unanswered.
-// Each refusal of a mode is noted as a line in the file PROVOKE_X_ERROR_LOG names, where
-// one is named. Everything else goes to the real SDL and Xrandr.
+// Each refusal of a mode, and the gone CRTC asked about, is noted as a line in the file
+// PROVOKE_X_ERROR_LOG names, where one is named. Everything else goes to the real SDL and Xrandr.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/extensions/Xrandr.h>
@@ -46,16 +49,23 @@ bool provoking(const char* what) {
 
 constexpr XID kNoSuchResource = 0x1fffffff;
 
-void noteRefusal(const XRRModeInfo& mode) {
+void note(const char* line) {
     const char* path = std::getenv("PROVOKE_X_ERROR_LOG");
     const int log = path != nullptr ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
     if (log >= 0) {
-        char line[64];
-        const int length = std::snprintf(line, sizeof line, "refused %ux%u\n", mode.width, mode.height);
-        [[maybe_unused]] const ssize_t written = write(log, line, static_cast<std::size_t>(length));
+        [[maybe_unused]] const ssize_t written = write(log, line, std::strlen(line));
         close(log);
     }
 }
+
+void noteRefusal(const XRRModeInfo& mode) {
+    char line[64];
+    std::snprintf(line, sizeof line, "refused %ux%u\n", mode.width, mode.height);
+    note(line);
+}
+
+// A monitor of this process's has been switched to 640x480 ("crtcgone").
+bool gSwitched = false;
 
 // Whether the process has an error handler of its own, not Xlib's default.
 bool handlesXErrors() {
@@ -136,12 +146,28 @@ extern "C" Status XRRSetCrtcConfig(Display* display, XRRScreenResources* resourc
     using SetCrtcConfig = Status (*)(Display*, XRRScreenResources*, RRCrtc, Time, int, int, RRMode, Rotation,
                                      RROutput*, int);
     static const SetCrtcConfig setCrtcConfig = real<SetCrtcConfig>("XRRSetCrtcConfig");
+    bool page = false;
     for (int i = 0; i < resources->nmode; ++i) {
-        const bool page = resources->modes[i].width == 640 && resources->modes[i].height == 480;
-        if (resources->modes[i].id == mode && ((provoking("mode") && page) || (provoking("restore") && !page))) {
+        const bool pageMode = resources->modes[i].width == 640 && resources->modes[i].height == 480;
+        if (resources->modes[i].id == mode && ((provoking("mode") && pageMode) || (provoking("restore") && !pageMode))) {
             noteRefusal(resources->modes[i]);
             mode = kNoSuchResource;  // the server answers BadRRMode
         }
+        page = page || (resources->modes[i].id == mode && pageMode);
     }
-    return setCrtcConfig(display, resources, crtc, timestamp, x, y, mode, rotation, outputs, noutputs);
+    const Status status = setCrtcConfig(display, resources, crtc, timestamp, x, y, mode, rotation, outputs, noutputs);
+    gSwitched = gSwitched || (page && status == RRSetConfigSuccess);
+    return status;
+}
+
+extern "C" XRRCrtcInfo* XRRGetCrtcInfo(Display* display, XRRScreenResources* resources, RRCrtc crtc) {
+    using GetCrtcInfo = XRRCrtcInfo* (*)(Display*, XRRScreenResources*, RRCrtc);
+    static const GetCrtcInfo getCrtcInfo = real<GetCrtcInfo>("XRRGetCrtcInfo");
+    static bool provoked = false;
+    if (provoking("crtcgone") && gSwitched && !provoked && !inModeGuardian()) {
+        provoked = true;
+        note("asked about a gone CRTC\n");
+        crtc = kNoSuchResource;  // the server answers BadRRCrtc
+    }
+    return getCrtcInfo(display, resources, crtc);
 }

@@ -99,6 +99,35 @@ TEST_F(DisctrailTest, ErrorChecksNest) {
     stopExpectingXErrors(x);
 }
 
+// A monitor unplugged while the program looks for the one its window is on (a dock, a
+// DisplayLink adapter): the lookup's refused request is no fault, and the run goes on,
+// ends on a key with status 0, and leaves the monitor's own mode.
+TEST_F(DisctrailTest, AMonitorGoneDuringTheLookupIsNoFault) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "Xorg on the dummy driver needs root here: its wrapper refuses other users "
+                        "outside a console";
+    }
+    server = startXorgDummy();
+    display = connectTo(server.displayName());
+    ASSERT_TRUE(display);
+    const std::optional<Size> desktop = monitorMode(display.get());
+    const RemovedAtEnd provokedLog{makeTemporaryFile("disctrail-provoked")};
+    std::vector<std::string> environment = provoking("crtcgone");
+    environment.push_back("PROVOKE_X_ERROR_LOG=" + provokedLog.path);
+    program = startDisctrail(server.displayName(), environment);
+    ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 640; },
+                                          "full screen at 640x480"));
+    // The switch moves the window, and the lookup that follows it meets the gone CRTC.
+    EXPECT_TRUE(pollUntil([&] { return readFile(provokedLog.path) == "asked about a gone CRTC\n"; }, kEndLimit))
+        << "the lookup never asked about the gone CRTC: " << readFile(provokedLog.path);
+    expectRunsOn("a monitor gone during the lookup");
+    typeChord(display.get(), {XK_a});
+    const ExitResult result = waitForProgramExit();
+    EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
+    EXPECT_EQ(programErrors(), "");
+    EXPECT_EQ(describeMode(monitorMode(display.get())), describeMode(desktop));
+}
+
 TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "Xorg on the dummy driver needs root here: its wrapper refuses other users "
