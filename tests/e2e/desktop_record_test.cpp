@@ -113,7 +113,9 @@ constexpr long kNoSuchResource = 0x1ffffff0;
 
 // Leases a record may name.
 struct Leases {
-    Lease dead;         // its guardian gone: a window of a connection closed again
+    Lease dead;         // its guardian gone: a window of a connection closed again, its id
+                        // kept from any other client's window for the test
+    Lease nowhere;      // a window id no client has ever had
     Lease otherToken;   // a live window marked as a lease, but with another token than the record's
 };
 
@@ -187,7 +189,13 @@ TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
     ASSERT_NE(ids.pageMode, 0u);
     ASSERT_NE(ids.otherMode, 0u) << "the dummy driver offers 800x600 on DUMMY0";
     Leases leases;
+    // The server gives a closed connection's place, and with it the same window ids, to
+    // the next client that connects: the connection made at once takes it and holds it,
+    // so that neither the program's window nor its guardian's lease takes the dead
+    // lease's id.
     leases.dead = makeLease().lease;
+    const DisplayHandle holdsTheDeadLeasesPlace = connectTo(server.displayName());
+    leases.nowhere = Lease{kNoSuchResource, 0x0123456789abcdefULL};
     // A lease that stands, made as a guardian makes it; the record names its window with
     // a token of another run's.
     const HeldLease standing = makeLease();
@@ -203,6 +211,13 @@ TEST_P(RecordTableTest, ARunThatEndsOnAKeyLeavesEveryMonitorRightAndNoRecord) {
     XSync(display.get(), False);
 
     ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    // Dead as the row says, the program's own windows and lease made by now: the server
+    // finds no such window (the test's connections ignore the refusal).
+    for (const Window gone : {leases.dead.window, leases.nowhere.window}) {
+        XWindowAttributes attributes;
+        EXPECT_EQ(XGetWindowAttributes(display.get(), gone, &attributes), 0)
+            << "window 0x" << std::hex << gone << " exists";
+    }
     typeChord(display.get(), {XK_a});
     const ExitResult result = waitForProgramExit();
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
@@ -263,6 +278,13 @@ const RecordRow kRecordRows[] = {
      [](const ServerIds& ids, const Leases& leases) {
          return Written{XA_CARDINAL, 32,
                         recordItems(leases.dead, ids.crtc, ids.desktopMode, ids.pageMode, kNoSuchResource)};
+     },
+     false},
+    // The same where the record's lease names a window no client has ever had.
+    {"LeaseNamesNoWindowAtAll", true,
+     [](const ServerIds& ids, const Leases& leases) {
+         return Written{XA_CARDINAL, 32,
+                        recordItems(leases.nowhere, ids.crtc, ids.desktopMode, ids.pageMode, ids.output)};
      },
      false},
     {"DeadLeaseNoSuchMode", true,
