@@ -155,6 +155,24 @@ char processState(pid_t pid) {
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
 }
 
+std::map<std::string, long> threadWakeups(pid_t pid) {
+    std::map<std::string, long> wakeups;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        std::string name = readFile(task.path().string() + "/comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        std::istringstream status(readFile(task.path().string() + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:")) {
+                wakeups[name] += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return wakeups;
+}
+
 ProcessIds processIds(pid_t pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t nameEnd = stat.rfind(')');

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ bool catchesSignal(pid_t pid, int signal);
 // The state letter of /proc/PID/stat: 'R', 'S', 'Z' (a zombie)...; '?' when there is
 // no such process.
 char processState(pid_t pid);
+
+// How often each thread of the process has given up the processor of its own accord, as
+// a thread does each time it sleeps or waits (voluntary_ctxt_switches in
+// /proc/PID/task/TID/status), by thread name (as the thread set it, at most 15
+// characters); empty once the process has gone.
+std::map<std::string, long> threadWakeups(pid_t pid);
 
 // Whose child the process is, its process group and its session, from /proc/PID/stat;
 // all -1 when there is no such process.

@@ -32,24 +32,57 @@ protected:
     }
 
     // The palette rotates every frame, so a picture that is refreshed changes from one look
-    // to the next; one that is not stays as it was, look after look, through many of the
-    // display's refreshes.
+    // to the next; one that is not stays as it was, look after look. Still is not enough:
+    // a refresh thread stalled on a busy machine would stand still too. So the picture
+    // counts as not refreshed only where it stays as it was while the display's own thread
+    // goes on with its cycles, each of which ends in a sleep, many times over, and the
+    // animation's with its frames.
     void expectRefreshing(bool wanted, const std::string& when) {
         constexpr int kStillLooks = 5;
+        constexpr long kCyclesWhileStill = 20;  // of the display's thread, 10 ms apart
+        constexpr long kFramesWhileStill = 100; // of the animation's, 1 ms apart
         Screenshot last = middle();
         int still = 0;
+        std::map<std::string, long> before = threadWakeups(program.pid);
+        std::map<std::string, long> after = before;
+        const auto grew = [&](const std::string& thread, long least) { return after[thread] - before[thread] >= least; };
         const std::optional<double> seen = pollUntil(
             [&] {
                 if (!wanted) {
                     std::this_thread::sleep_for(100ms);
                 }
                 Screenshot now = middle();
-                still = now.pixels == last.pixels ? still + 1 : 0;
+                if (now.pixels == last.pixels) {
+                    ++still;
+                    after = threadWakeups(program.pid);
+                } else {
+                    still = 0;
+                    before = threadWakeups(program.pid);
+                }
                 last = std::move(now);
-                return wanted ? still == 0 : still >= kStillLooks;
+                return wanted ? still == 0
+                              : still >= kStillLooks && grew(kRefreshThread, kCyclesWhileStill) &&
+                                    grew(kAnimationThread, kFramesWhileStill);
             },
             kEndLimit);
-        EXPECT_TRUE(seen) << when << ": the picture " << (wanted ? "is not" : "is still") << " being refreshed";
+        EXPECT_TRUE(seen) << when << ": the picture " << (wanted ? "is not" : "is still")
+                          << " being refreshed, or it stood still while the program did not run on: its display's "
+                             "thread slept "
+                          << after[kRefreshThread] - before[kRefreshThread] << " times, its animation's "
+                          << after[kAnimationThread] - before[kAnimationThread] << " times";
+    }
+
+    // The threads by the names they run under: the refresh thread's SDL gives it, cut to
+    // the kernel's 15 characters; the animation runs on the process's first.
+    const std::string kRefreshThread = "disctrail refre";
+    const std::string kAnimationThread = "disctrail";
+
+    // A key typed as a person types it, which X delivers to whichever window has the
+    // focus; and the same sent to the program's window itself, which it must not take for
+    // a key either while it lacks the focus.
+    void typeWhileAway() {
+        typeChord(display.get(), {XK_a});
+        sendKeyToWindow(display.get(), window.id, XK_a);
     }
 };
 
@@ -70,7 +103,7 @@ TEST_P(FocusTest, NoRefreshAndNoKeysWhileSwitchedAway) {
         focusRootWindow(display.get());
     }
     expectRefreshing(false, "switched away");
-    typeChord(display.get(), {XK_a});
+    typeWhileAway();
 
     activateWindow(display.get(), window.id);
     expectRefreshing(true, "back in front");

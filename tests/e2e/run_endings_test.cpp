@@ -42,11 +42,17 @@ protected:
     bool waitForMoment(Moment moment) {
         const std::string executable = std::filesystem::weakly_canonical(DISCTRAIL_PATH).string();
         const auto look = [&](const std::function<bool()>& reached, const char* what) {
-            // Every quarter of a millisecond: close enough to catch the early moments.
+            // Every quarter of a millisecond: close enough to catch the early moments; and
+            // no longer than a first window may take, should the moment never come.
+            const auto deadline = std::chrono::steady_clock::now() + kWindowLimit;
             while (!reached()) {
                 if (waitForExit(program.pid, 0ms).finished) {
                     program.pid = -1;
                     ADD_FAILURE() << "the run ended before " << what;
+                    return false;
+                }
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    ADD_FAILURE() << "the run went on " << kWindowLimit.count() << " ms without " << what;
                     return false;
                 }
                 std::this_thread::sleep_for(250us);

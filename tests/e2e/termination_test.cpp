@@ -52,10 +52,16 @@ protected:
             return !earlyEnd.finished;
         };
         // Looked at every quarter of a millisecond: often enough to catch the moments,
-        // seldom enough to leave the program the processor it needs to reach them.
+        // seldom enough to leave the program the processor it needs to reach them; and no
+        // longer than a first window may take, should the moment never come.
         const auto look = [&](const std::function<bool()>& reached) {
+            const auto deadline = std::chrono::steady_clock::now() + kWindowLimit;
             while (!reached()) {
                 if (!running()) {
+                    return false;
+                }
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    ADD_FAILURE() << "a moment of the run's start never came within " << kWindowLimit.count() << " ms";
                     return false;
                 }
                 std::this_thread::sleep_for(250us);

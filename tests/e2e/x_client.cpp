@@ -296,6 +296,21 @@ void clickFirstButton(Display* display) {
     XSync(display, False);
 }
 
+void sendKeyToWindow(Display* display, Window window, KeySym key) {
+    XEvent event{};
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, key);
+    for (const int type : {KeyPress, KeyRelease}) {
+        event.type = type;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XSync(display, False);
+}
+
 void typeChord(Display* display, const std::vector<KeySym>& keys) {
     std::vector<KeyCode> codes;
     for (KeySym key : keys) {

@@ -90,6 +90,10 @@ void activateWindow(Display* display, Window window);
 // chord; a single key is a press and a release.
 void typeChord(Display* display, const std::vector<KeySym>& keys);
 
+// A press and a release of `key` sent to `window` itself, as the server would send them
+// had it the focus: what a program may take for a key while another window has the focus.
+void sendKeyToWindow(Display* display, Window window, KeySym key);
+
 // Presses and releases `count` keys taken in turn from `keys`, with no wait between
 // them, as fast as XTest sends them, and waits until the server has handled every one.
 void sendKeyBurst(Display* display, const std::vector<KeySym>& keys, int count);
