@@ -109,6 +109,8 @@ TEST(Exe, CarriesItsIconAndAManifestForEachMonitorsDpi) {
     EXPECT_NE(manifest.find(">PerMonitorV2</dpiAwareness>"), std::string::npos) << manifest;
     EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"), std::string::npos) << "Windows 10 and 11 not declared";
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
+        << "no themed common controls: " << manifest;
     // The icon group: its images' sizes, 0 standing for 256.
     const std::string group = resourceText(exe, MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
     ASSERT_GE(group.size(), 6u);
@@ -133,13 +135,14 @@ TEST(Exe, CarriesItsVersion) {
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(DISCTRAIL_VERSION_MINOR, DISCTRAIL_VERSION_MAJOR));
     EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, DISCTRAIL_VERSION_PATCH));
-    char* text = nullptr;
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\ProductName", reinterpret_cast<void**>(&text),
-                               &length));
-    EXPECT_STREQ(text, "disctrail");
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\ProductVersion",
-                               reinterpret_cast<void**>(&text), &length));
-    EXPECT_STREQ(text, DISCTRAIL_VERSION);
+    // The program's name where Task Manager and the taskbar show the description.
+    for (const auto& [name, expected] : {std::pair{"ProductName", "disctrail"}, std::pair{"FileDescription", "disctrail"},
+                                         std::pair{"ProductVersion", DISCTRAIL_VERSION}}) {
+        char* text = nullptr;
+        const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+        ASSERT_TRUE(VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) << name;
+        EXPECT_STREQ(text, expected) << name;
+    }
 }
 
 } // namespace
