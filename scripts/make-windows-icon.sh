@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Packs the program's icons (data/icons/hicolor/SIZE/apps/*.png, made by
 # scripts/make-icons.sh) into the Windows icon the exe carries, data/icons/disctrail.ico:
-# an ICO file whose images are those PNGs as they are, which Windows reads since Vista.
+# an ICO file whose images are those PNGs as they are, which Windows reads since Vista,
+# each 32-bit with alpha as the directory says. Windows takes the 16, 24 and 32 pixel
+# images for title bars, the taskbar and Explorer's lists rather than shrink a larger one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sizes=(48 64 128 256)
+sizes=(16 24 32 48 64 128 256)
 output=data/icons/disctrail.ico
 
 # Little-endian integers as bytes.

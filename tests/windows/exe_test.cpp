@@ -120,7 +120,7 @@ TEST(Exe, CarriesItsIconAndAManifestForEachMonitorsDpi) {
     for (int i = 0; i < images; ++i) {
         sizes += std::to_string(static_cast<unsigned char>(group[6 + 14 * i])) + " ";
     }
-    EXPECT_EQ(sizes, "48 64 128 0 ");
+    EXPECT_EQ(sizes, "16 24 32 48 64 128 0 ");
     FreeLibrary(exe);
 }
 
