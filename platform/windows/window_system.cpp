@@ -3,7 +3,8 @@
 //  [X] Full screen: a real 640x480 mode where the monitor offers one, which SDL sets with
 //      CDS_FULLSCREEN: SDL gives the desktop its mode back when the user switches away
 //      (minimising the picture), and Windows itself when the process ends, however it
-//      ends. Elsewhere full screen on the desktop's mode, the picture scaled.
+//      ends. Elsewhere, and where Windows refuses the change, full screen on the
+//      desktop's mode, the picture scaled.
 //  [X] The picture through the window's own surface: a DIB that GDI copies to the
 //      screen, no Direct3D or GL.
 //  [X] Pixels are real pixels on a scaled desktop: the exe's manifest makes the process
@@ -17,6 +18,28 @@
 #include "platform/display.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/window_system.h"
+#include "platform/windows/full_screen_mode.h"
+
+namespace {
+
+// Full screen on the desktop's mode where the real 640x480 did not take
+// (full_screen_mode.h).
+void keepFullScreenShown(ScreenWindow& screen) {
+    if (!screen.fullScreen) {
+        return;
+    }
+    const bool realMode =
+        (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN;
+    SDL_DisplayMode shown;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(screen.window), &shown) == 0 &&
+        keptFullScreen(realMode, shown.w, shown.h) == KeptFullScreen::DesktopMode &&
+        SDL_SetWindowFullscreen(screen.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        screen.redrawAll = true;
+        screen.clearBorders = true;
+    }
+}
+
+} // namespace
 
 void prepareWindowSystem() {}
 
@@ -41,9 +64,9 @@ const Presenter* choosePresenter(SDL_Window* window) {
     return kSurfacePresenter.suits(window) ? &kSurfacePresenter : &kTexturePresenter;
 }
 
-void showWindow(ScreenWindow&) {}
+void showWindow(ScreenWindow& screen) { keepFullScreenShown(screen); }
 
-void fullScreenSwitched(ScreenWindow&) {}
+void fullScreenSwitched(ScreenWindow& screen) { keepFullScreenShown(screen); }
 
 void followMonitorMode(ScreenWindow&) {}
 
