@@ -46,6 +46,12 @@ scripts/build-windows.sh
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/program/CMakeCache.txt)
 rm -rf build-windows/unpacked && mkdir -p build-windows/unpacked
 (cd build-windows/unpacked && cmake -E tar xf "../disctrail-$version-windows-x86_64.zip")
+# The notices of everything linked into the exe travel with it.
+notices="build-windows/unpacked/disctrail-$version-windows-x86_64/NOTICES.txt"
+for part in "Upstream-Name: SDL" "License: zlib/libpng" "winpthreads" "GCC RUNTIME LIBRARY EXCEPTION" \
+            "Permission is hereby granted"; do
+  grep -q "$part" "$notices" || { echo "test-toolchain.sh: the zip's NOTICES.txt lacks \"$part\"" >&2; exit 1; }
+done
 
 echo "test-toolchain.sh: the unit tests, built for Windows, under Wine"
 libraries=$(scripts/windows-libraries.sh sdl2 googletest | paste -sd ';')

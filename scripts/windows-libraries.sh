@@ -2,7 +2,8 @@
 # Builds for 64-bit Windows, with Debian's MinGW-w64 compiler, the libraries Debian ships
 # no MinGW build of, each from Debian's own source package and kept by its version in
 # build-windows/libraries/NAME-VERSION, so that each version is built once:
-#   sdl2         SDL2, static, the video alone of what SDL offers (the program's display)
+#   sdl2         SDL2, static, the video alone of what SDL offers (the program's display),
+#                with Debian's copyright file of its source in share/doc/libsdl2
 #   googletest   GoogleTest, from the source Debian's googletest package installs
 #   scripts/windows-libraries.sh NAME...   prints the prefix each was installed in, one a line
 set -euo pipefail
@@ -31,6 +32,8 @@ build_sdl2() {
       -DSDL_VULKAN=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF -DSDL_CCACHE=OFF >"$work/log" 2>&1 &&
     cmake --build "$work/build" -j2 >>"$work/log" 2>&1 && cmake --install "$work/build" >>"$work/log" 2>&1 ||
       { tail -n 30 "$work/log" >&2; exit 1; }
+    # Debian's record of every part's licence, for the notices the zip ships.
+    mkdir -p "$prefix/share/doc/libsdl2" && cp "$work"/libsdl2-*/debian/copyright "$prefix/share/doc/libsdl2/copyright"
     rm -rf "$work" && date >"$prefix/.built"
   fi
   echo "$prefix"

@@ -137,6 +137,15 @@ for (const browserName of browserNames) {
         assert.equal(start.button, 'Start');
         assert.equal(start.screenHidden, true);
         assert.equal(start.touchHidden, true, 'the tap line on a desktop without a touch screen');
+        // The licences of what the script carries, one link away.
+        const notices = await page.evaluate(async () => {
+          const link = [...document.querySelectorAll('#warning a')].find((a) => a.textContent === 'their licences');
+          return link ? (await fetch(link.href)).text() : '';
+        });
+        for (const part of ['MIT', 'Permission is hereby granted', 'Emscripten', 'system/lib/libc/musl',
+                            'Apache-2.0 with LLVM exception', 'dlmalloc']) {
+          assert.ok(notices.includes(part), `NOTICES.txt lacks "${part}"`);
+        }
         await page.close();
       });
 
