@@ -512,4 +512,27 @@ INSTANTIATE_TEST_SUITE_P(Endings, DeletedModeTest, testing::Values(0, SIGKILL),
                              return info.param == 0 ? std::string("Key") : std::string("SIGKILL");
                          });
 
+// ---------------------------------------------------------------------------------
+// The switched monitor unplugged during the run (a dock or a DisplayLink adapter taken
+// away), then plugged back: the run goes on, the other monitor keeps its mode, the
+// monitor comes back on its own mode, and the run ends with every monitor as it was and
+// no record left.
+
+TEST_F(MonitorTest, AMonitorUnpluggedAndBackLeavesTheRunAndTheOtherMonitorAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Right));
+    ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
+    expectLayout(programLayout(), "full screen");
+
+    runXrandr(server, {"--output", kProgramOutput, "--off"});
+    expectLayout(Layout{monitorNamed(desktopLayout, "DUMMY1")}, "its monitor unplugged");
+    expectStillRunning("its monitor unplugged");
+
+    runXrandr(server, {"--output", kProgramOutput, "--auto", "--pos", "1024x0"});
+    expectLayout(desktopLayout, "its monitor plugged back");
+    expectRunsOn("its monitor plugged back");
+    typeChord(display.get(), {XK_a});
+    expectCleanEnd("its monitor unplugged and back");
+    EXPECT_FALSE(modeRecordStands(display.get())) << "a record stands where nothing is switched";
+}
+
 } // namespace
