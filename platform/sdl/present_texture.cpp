@@ -6,6 +6,7 @@
 
 #include "platform/core/page_convert.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/window_system.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool open(ScreenWindow& screen, char* failure, std::size_t failureSize) {
     }
     texture.format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
     if (texture.texture == nullptr || texture.format == nullptr) {
-        std::snprintf(failure, failureSize, "no surface or texture to show the picture on: %s", SDL_GetError());
+        std::snprintf(failure, failureSize, "no surface or texture to show the picture on: %s", sdlFailure());
         return false;
     }
     return true;

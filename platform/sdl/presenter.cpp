@@ -5,6 +5,7 @@
 
 #include "platform/core/page_convert.h"
 #include "platform/process/fault_report.h"
+#include "platform/sdl/window_system.h"
 
 void mapPalette(const SDL_PixelFormat* format, const PageAndPalette& picture, std::uint32_t* colours) {
     for (int i = 0; i < kPaletteSize; ++i) {
@@ -15,7 +16,7 @@ void mapPalette(const SDL_PixelFormat* format, const PageAndPalette& picture, st
 
 void failToShow(const char* what) {
     char text[300];
-    std::snprintf(text, sizeof text, "cannot show the picture: %s: %s", what, SDL_GetError());
+    std::snprintf(text, sizeof text, "cannot show the picture: %s: %s", what, sdlFailure());
     reportFault(text);
     // At once, from the refresh thread: exit's clean-up would race the program's thread.
     std::_Exit(1);

@@ -63,7 +63,7 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     static int fullScreenMark;
     gRefreshThread = SDL_CreateThread(refreshThread, "disctrail refresh", fullScreen ? &fullScreenMark : nullptr);
     if (gRefreshThread == nullptr) {
-        std::snprintf(text, sizeof text, "cannot open a display: %s", SDL_GetError());
+        std::snprintf(text, sizeof text, "cannot open a display: %s", sdlFailure());
         reportFault(text);
         std::exit(1);
     }

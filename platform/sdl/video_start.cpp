@@ -14,7 +14,7 @@ bool startVideo(char* failure, std::size_t failureSize) {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
-            std::snprintf(failure, failureSize, "%s", SDL_GetError());
+            std::snprintf(failure, failureSize, "%s", sdlFailure());
         } else {
             describeNoDisplay(failure, failureSize);
         }

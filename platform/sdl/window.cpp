@@ -21,7 +21,7 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
             SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, 0);
     }
     if (screen.window == nullptr) {
-        std::snprintf(failure, failureSize, "%s", SDL_GetError());
+        std::snprintf(failure, failureSize, "%s", sdlFailure());
         return false;
     }
     learnWindow(screen);

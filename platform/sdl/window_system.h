@@ -22,6 +22,9 @@ void prepareWindowSystem();
 bool prepareVideo(char* failure, std::size_t failureSize);
 // Why no display answered, in one line, where SDL's video would not start.
 void describeNoDisplay(char* failure, std::size_t failureSize);
+// SDL's last error, for a fault line: on Windows without a system reason that an earlier
+// call left behind (platform/windows/sdl_failure.h). Each thread has its own.
+const char* sdlFailure();
 
 // The window flag that asks for full screen on display `displayIndex`.
 Uint32 fullScreenFlag(int displayIndex);

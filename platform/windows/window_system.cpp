@@ -45,7 +45,7 @@ void prepareWindowSystem() {}
 
 bool prepareVideo(char*, std::size_t) { return true; }
 
-void describeNoDisplay(char* failure, std::size_t failureSize) { std::snprintf(failure, failureSize, "%s", SDL_GetError()); }
+void describeNoDisplay(char* failure, std::size_t failureSize) { std::snprintf(failure, failureSize, "%s", sdlFailure()); }
 
 Uint32 fullScreenFlag(int displayIndex) {
     const int modes = SDL_GetNumDisplayModes(displayIndex);

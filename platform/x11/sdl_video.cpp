@@ -96,6 +96,9 @@ bool prepareVideo(char* failure, std::size_t failureSize) {
     return prepareSdlForX(failure, failureSize);
 }
 
+// SDL's words on X and Wayland are its own, with nothing left over from another call.
+const char* sdlFailure() { return SDL_GetError(); }
+
 void describeNoDisplay(char* failure, std::size_t failureSize) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
