@@ -24,7 +24,7 @@ Channel drawChannel() {
 
 // A channel that leaves 0..255 turns back: the step is negated and applied, which
 // returns the value to the one just stored, so that entry repeats before the turn.
-void walk(Channel& channel) {
+void stepReflecting(Channel& channel) {
     channel.value += channel.step;
     if (channel.value > 255 || channel.value < 0) {
         channel.step = -channel.step;
@@ -38,13 +38,13 @@ void generatePalette(PaletteTable& table) {
     Channel red = drawChannel();
     Channel green = drawChannel();
     Channel blue = drawChannel();
-    for (int i = 1; i < kPaletteEntries; ++i) {
+    for (int i = 1; i < kPaletteSize; ++i) {
         table.bytes[3 * i + 0] = static_cast<std::uint8_t>(red.value);
         table.bytes[3 * i + 1] = static_cast<std::uint8_t>(green.value);
         table.bytes[3 * i + 2] = static_cast<std::uint8_t>(blue.value);
-        walk(red);
-        walk(green);
-        walk(blue);
+        stepReflecting(red);
+        stepReflecting(green);
+        stepReflecting(blue);
     }
 }
 

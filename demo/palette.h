@@ -4,17 +4,17 @@
 
 #include <cstdint>
 
-constexpr int kPaletteEntries = 256;
+#include "platform/display.h"
 
 // 256 entries of red, green, blue, entry i at byte 3 x i. Entry 0, the background,
 // is never written and stays black.
 struct PaletteTable {
-    std::uint8_t bytes[3 * kPaletteEntries];
+    std::uint8_t bytes[3 * kPaletteSize];
 };
 
 // The same layout; holds entries only in the middle of a rotation.
 struct ScratchTable {
-    std::uint8_t bytes[3 * kPaletteEntries];
+    std::uint8_t bytes[3 * kPaletteSize];
 };
 
 // Fills entries 1 to 255 from six random draws: a start value and a step for each of

@@ -14,6 +14,8 @@
 // The screen the animation draws on, and the one page of colour indices that holds it.
 constexpr std::int32_t kScreenWidth = 640;
 constexpr std::int32_t kScreenHeight = 480;
+// The palette's entries, each a colour index of the page.
+constexpr int kPaletteSize = 256;
 
 // The text of one key: empty, one character for a key that types one, or two
 // characters, the first of code 255, for function, cursor and editing keys and for a

@@ -2,12 +2,14 @@
 
 #include <cfenv>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "platform/core/cpu_features.h"
+
+#if DISCTRAIL_X86
 #include <fpu_control.h>
 #endif
 
 void setFloatMode() {
-#if defined(__x86_64__) || defined(__i386__)
+#if DISCTRAIL_X86
     // Extended precision, round to nearest, all exceptions masked. This is the Linux
     // default, set again so that nothing inherited from the loader or a library changes
     // the numbers the disc computes where they go through the x87.

@@ -1,7 +1,8 @@
 // The display's one lock, as every holder takes it: the program's thread for each drawing,
 // palette, pointer and key operation, the refresh thread only while it takes what changed.
-// The measured build (bench/display_probe.h) puts a guard in its place that times the
-// program's waits and the refresh thread's holds; as shipped it takes the mutex alone.
+// As shipped it takes the mutex alone. A build that measures the display names a header
+// of its own in DISCTRAIL_DISPLAY_LOCK, whose DisplayLock takes the mutex and times the
+// program's waits and the refresh thread's holds.
 #pragma once
 
 #include <mutex>
@@ -11,8 +12,8 @@ enum class LockUser {
     Refresh,
 };
 
-#ifdef DISCTRAIL_MEASURE
-#include "bench/display_probe.h"
+#ifdef DISCTRAIL_DISPLAY_LOCK
+#include DISCTRAIL_DISPLAY_LOCK
 #else
 class DisplayLock {
 public:

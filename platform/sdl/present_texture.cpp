@@ -1,7 +1,6 @@
 // A page-sized texture through SDL's renderer, which scales it by the largest whole
-// factor into the middle of the window, on black. Chosen where SDL offers no window
-// surface of the window's own: on Wayland, where its window surface is itself a texture
-// behind a GL renderer that re-uploads the whole window each time, and on X at 30 bits.
+// factor into the middle of the window, on black: where the window system finds the
+// window's own surface dearer or missing (its choosePresenter says where and why).
 #include <cstdio>
 
 #include "platform/core/page_convert.h"

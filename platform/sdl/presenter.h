@@ -8,7 +8,7 @@
 //  - platform/x11/present_colormap.cpp: X at 8 bits, PseudoColor: the page's indices go
 //    to the screen as they are, under a colormap whose cells are the palette's entries.
 //  - present_texture.cpp: a page-sized texture through SDL's renderer, which scales it:
-//    Wayland, and X at 30 bits, where SDL offers no surface of the window's own.
+//    Wayland, and X at 30 bits.
 #pragma once
 
 #include <cstddef>

@@ -16,8 +16,6 @@
 #include "platform/core/raster.h"
 #include "platform/display.h"
 
-constexpr int kPaletteSize = 256;
-
 struct SharedDisplay {
     bool open;
     bool started;      // the refresh thread has finished opening, well or not

@@ -29,7 +29,7 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
     if (!screen.presenter->open(screen, failure, failureSize)) {
         return false;
     }
-    showWindow(screen);
+    placeNewWindow(screen);
     // A new window counts as in front, and shows its picture, until it hears otherwise: a
     // Wayland compositor gives the focus only once the first picture has arrived. What
     // needs the focus itself, the monitor's switch, waits until the window system reports it.

@@ -34,8 +34,10 @@ Uint32 fullScreenFlag(int displayIndex);
 void learnWindow(ScreenWindow& screen);
 // The way of showing the picture that suits this window best.
 const Presenter* choosePresenter(SDL_Window* window);
-// The window and its presenter are open: its first look and place.
-void showWindow(ScreenWindow& screen);
+// The window and its presenter are open: what the window system does before the first
+// picture (on X, paints the window black and places it where no window manager would;
+// on Windows, keeps the full screen that took).
+void placeNewWindow(ScreenWindow& screen);
 // Full screen has just been switched on or off.
 void fullScreenSwitched(ScreenWindow& screen);
 // The monitor's mode as the picture now wants it: full screen and in front, or not.

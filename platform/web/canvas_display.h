@@ -13,8 +13,6 @@
 #include "platform/display.h"
 #include "platform/web/frame_pace.h"
 
-constexpr int kPaletteSize = 256;
-
 struct CanvasDisplay {
     bool open;
     bool pictureChanged;                       // the page or the palette, since the last refresh

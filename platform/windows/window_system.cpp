@@ -64,7 +64,7 @@ const Presenter* choosePresenter(SDL_Window* window) {
     return kSurfacePresenter.suits(window) ? &kSurfacePresenter : &kTexturePresenter;
 }
 
-void showWindow(ScreenWindow& screen) { keepFullScreenShown(screen); }
+void placeNewWindow(ScreenWindow& screen) { keepFullScreenShown(screen); }
 
 void fullScreenSwitched(ScreenWindow& screen) { keepFullScreenShown(screen); }
 

@@ -3,18 +3,13 @@
 #include <X11/Xutil.h>
 
 #include "platform/core/page_convert.h"
+#include "platform/display.h"
 #include "platform/x11/errors.h"
-
-namespace {
-
-constexpr int kCells = 256;
-
-} // namespace
 
 unsigned long pseudoColorVisual(Display* display) {
     const int screen = DefaultScreen(display);
     const Visual* visual = DefaultVisual(display, screen);
-    return visual->c_class == PseudoColor && DefaultDepth(display, screen) == 8 && visual->map_entries >= kCells
+    return visual->c_class == PseudoColor && DefaultDepth(display, screen) == 8 && visual->map_entries >= kPaletteSize
                ? XVisualIDFromVisual(const_cast<Visual*>(visual))
                : 0;
 }
@@ -40,13 +35,13 @@ Colormap makePaletteColormap(Display* display, Window window, bool install) {
 }
 
 void storePalette(Display* display, Colormap colormap, const std::uint8_t (*levels)[3]) {
-    XColor cells[kCells];
-    for (int i = 0; i < kCells; ++i) {
+    XColor cells[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i) {
         cells[i].pixel = static_cast<unsigned long>(i);
         cells[i].red = static_cast<unsigned short>(levelIntensity(levels[i][0]) * 257);
         cells[i].green = static_cast<unsigned short>(levelIntensity(levels[i][1]) * 257);
         cells[i].blue = static_cast<unsigned short>(levelIntensity(levels[i][2]) * 257);
         cells[i].flags = DoRed | DoGreen | DoBlue;
     }
-    XStoreColors(display, colormap, cells, kCells);
+    XStoreColors(display, colormap, cells, kPaletteSize);
 }

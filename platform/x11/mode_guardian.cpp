@@ -39,7 +39,7 @@ struct GuardianLink {
     Lease lease{None, 0};
 };
 
-GuardianLink gLink;
+GuardianLink gGuardian;
 
 // Closes every descriptor from `first` up: in one call where the kernel has close_range
 // (Linux 5.9 on, where no seccomp profile refuses it), otherwise each one open, as /proc
@@ -129,7 +129,7 @@ int leaveQuietly(Display*) { _exit(0); }
 
 void startModeGuardian() {
     // Asked on a connection closed again before the fork, so the guardian inherits none.
-    if (gLink.socket >= 0 || !displayHasRandr()) {
+    if (gGuardian.socket >= 0 || !displayHasRandr()) {
         return;
     }
     int ends[2];
@@ -155,26 +155,26 @@ void startModeGuardian() {
     int status = 0;
     while (waitpid(goBetween, &status, 0) < 0 && errno == EINTR) {
     }
-    gLink.socket = ends[0];
+    gGuardian.socket = ends[0];
 }
 
 Lease modeGuardianLease() {
-    if (gLink.socket < 0) {
-        return gLink.lease;
+    if (gGuardian.socket < 0) {
+        return gGuardian.lease;
     }
-    if (!gLink.asked) {
-        gLink.asked = true;
-        pollfd ready{gLink.socket, POLLIN, 0};
+    if (!gGuardian.asked) {
+        gGuardian.asked = true;
+        pollfd ready{gGuardian.socket, POLLIN, 0};
         LeaseMessage message{};
         if (poll(&ready, 1, kLeaseWaitMs) == 1 &&
-            recv(gLink.socket, &message, sizeof message, MSG_WAITALL) == static_cast<ssize_t>(sizeof message)) {
-            gLink.lease = Lease{message.window, message.tokenLow | static_cast<std::uint64_t>(message.tokenHigh) << 32};
+            recv(gGuardian.socket, &message, sizeof message, MSG_WAITALL) == static_cast<ssize_t>(sizeof message)) {
+            gGuardian.lease = Lease{message.window, message.tokenLow | static_cast<std::uint64_t>(message.tokenHigh) << 32};
         }
     }
     // After its lease the guardian never writes: its socket reads only once it has ended.
-    pollfd ended{gLink.socket, POLLIN, 0};
-    if (gLink.lease.window != None && poll(&ended, 1, 0) != 0) {
-        gLink.lease = Lease{None, 0};
+    pollfd ended{gGuardian.socket, POLLIN, 0};
+    if (gGuardian.lease.window != None && poll(&ended, 1, 0) != 0) {
+        gGuardian.lease = Lease{None, 0};
     }
-    return gLink.lease;
+    return gGuardian.lease;
 }

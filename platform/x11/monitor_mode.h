@@ -4,7 +4,7 @@
 // offers 640x480, its CRTC alone is switched to that mode, in place: no other monitor
 // moves and the X screen keeps its size. In the same server grab as the switch, the
 // monitor's mode is recorded on the root window under the guardian's lease
-// (desktop_record.h), so that the guardian can give it back should the program die.
+// (desktop_record.h; mode_guardian.h says how it comes back however the run ends).
 // Whoever gives a monitor back, the run itself, its guardian or a later run finding a
 // dead run's record, does so only where the monitor still shows what the run set: a mode
 // the user or the desktop has set since is theirs, and is left as it is.

@@ -78,7 +78,7 @@ const Presenter* choosePresenter(SDL_Window* window) {
     return &kTexturePresenter;
 }
 
-void showWindow(ScreenWindow& screen) {
+void placeNewWindow(ScreenWindow& screen) {
     // Again: a GL renderer makes SDL create the X window anew.
     if (learnX11Window(screen)) {
         paintWindowBlack(gXScreen.x11, gXScreen.x11Window);
