@@ -22,74 +22,88 @@ constexpr auto kRefreshInterval = std::chrono::milliseconds(10);
 ScreenWindow gScreen;
 PageAndPalette gPicture;
 
-// One pass: events in, what changed out under the lock, then the slow work without it.
-// Returns false once closeDisplay has asked the thread to end.
-bool refreshPass() {
-    ScreenWindow& screen = gScreen;
-    IncomingKeys incoming{};
-    takeEvents(screen, incoming);
+// What one pass took from the shared display under the lock.
+struct Taken {
+    bool stop;
+    bool hidePointer;
+    bool movePointer;
+    std::int32_t pointerX;
+    std::int32_t pointerY;
+    DirtyRect rows;        // of the page, now in gPicture
+    bool paletteChanged;   // the levels, now in gPicture
+};
 
-    bool stop = false;
-    bool hidePointer = false;
-    bool movePointer = false;
-    std::int32_t pointerX = 0, pointerY = 0;
-    bool paletteChanged = false;
-    DirtyRect rows = kNothingDrawn;
-    {
-        DisplayLock lock(gDisplayLock, LockUser::Refresh);
-        for (KeyText key = popKey(incoming.keys); !key.empty(); key = popKey(incoming.keys)) {
-            pushKey(gShared.keys, key);
-        }
-        stop = gShared.stop;
-        hidePointer = gShared.hidePointer;
-        movePointer = gShared.movePointer;
-        pointerX = gShared.pointerX;
-        pointerY = gShared.pointerY;
-        gShared.movePointer = false;
-        // While switched away, changes wait in the shared page; the return redraws all.
-        if (!switchedAway(screen) && !stop) {
-            rows = screen.redrawAll ? kWholePage : gShared.changed;
-            // Only what changed is copied, so the lock is held for microseconds.
-            if (!rows.empty()) {
-                const std::size_t width = static_cast<std::size_t>(rows.right - rows.left + 1);
-                for (std::int32_t row = rows.top; row <= rows.bottom; ++row) {
-                    const std::size_t at =
-                        static_cast<std::size_t>(row) * kScreenWidth + static_cast<std::size_t>(rows.left);
-                    std::memcpy(gPicture.page + at, gShared.page + at, width);
-                }
-            }
-            if (gShared.paletteChanged) {
-                std::memcpy(gPicture.levels, gShared.levels, sizeof gPicture.levels);
-                paletteChanged = true;
-            }
-            gShared.changed = kNothingDrawn;
-            gShared.paletteChanged = false;
+// Under the lock, and only for the microseconds of copying: hands the keys that came in
+// to the program, and takes the pointer's wish and what the program changed.
+Taken takeChanges(const ScreenWindow& screen, KeyQueue& incoming) {
+    Taken taken{};
+    taken.rows = kNothingDrawn;
+    DisplayLock lock(gDisplayLock, LockUser::Refresh);
+    for (KeyText key = popKey(incoming); !key.empty(); key = popKey(incoming)) {
+        pushKey(gShared.keys, key);
+    }
+    taken.stop = gShared.stop;
+    taken.hidePointer = gShared.hidePointer;
+    taken.movePointer = gShared.movePointer;
+    taken.pointerX = gShared.pointerX;
+    taken.pointerY = gShared.pointerY;
+    gShared.movePointer = false;
+    // While switched away, changes wait in the shared page; the return redraws all.
+    if (switchedAway(screen) || taken.stop) {
+        return taken;
+    }
+    taken.rows = screen.redrawAll ? kWholePage : gShared.changed;
+    // Only what changed is copied.
+    if (!taken.rows.empty()) {
+        const std::size_t width = static_cast<std::size_t>(taken.rows.right - taken.rows.left + 1);
+        for (std::int32_t row = taken.rows.top; row <= taken.rows.bottom; ++row) {
+            const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + static_cast<std::size_t>(taken.rows.left);
+            std::memcpy(gPicture.page + at, gShared.page + at, width);
         }
     }
-    if (stop) {
-        return false;
+    if (gShared.paletteChanged) {
+        std::memcpy(gPicture.levels, gShared.levels, sizeof gPicture.levels);
+        taken.paletteChanged = true;
     }
-    if (movePointer) {
-        movePointerTo(screen, pointerX, pointerY);
+    gShared.changed = kNothingDrawn;
+    gShared.paletteChanged = false;
+    return taken;
+}
+
+// Without the lock: the pointer, Alt+Enter, the monitor's mode and the picture.
+void showChanges(ScreenWindow& screen, const Taken& taken, bool toggle) {
+    if (taken.movePointer) {
+        movePointerTo(screen, taken.pointerX, taken.pointerY);
     }
-    if (hidePointer != screen.pointerHidden) {
-        SDL_ShowCursor(hidePointer ? SDL_DISABLE : SDL_ENABLE);
-        screen.pointerHidden = hidePointer;
+    if (taken.hidePointer != screen.pointerHidden) {
+        SDL_ShowCursor(taken.hidePointer ? SDL_DISABLE : SDL_ENABLE);
+        screen.pointerHidden = taken.hidePointer;
     }
-    if (incoming.toggle) {
+    if (toggle) {
         toggleFullScreen(screen);
         followMonitorMode(screen);
-        endOnWindowSystemFault();
-        return true;  // the new surface arrives with the next pass's events
+        return;  // the new surface arrives with the next pass's events
     }
     followMonitorMode(screen);
     // The whole picture, whenever anything of it changed: on true colour the palette
     // changes every frame, so drawing only the rows a disc touched would save nothing.
-    if (!switchedAway(screen) && (!rows.empty() || paletteChanged || screen.redrawAll)) {
-        screen.presenter->present(screen, gPicture, !rows.empty(), paletteChanged);
+    if (!switchedAway(screen) && (!taken.rows.empty() || taken.paletteChanged || screen.redrawAll)) {
+        screen.presenter->present(screen, gPicture, !taken.rows.empty(), taken.paletteChanged);
         screen.redrawAll = false;
         screen.clearBorders = false;
     }
+}
+
+// One pass: events in, what changed out under the lock, then the slow work without it.
+// Returns false once closeDisplay has asked the thread to end.
+bool refreshPass() {
+    IncomingKeys incoming{};
+    takeEvents(gScreen, incoming);
+    const Taken taken = takeChanges(gScreen, incoming.keys);
+    if (taken.stop) {
+        return false;
+    }
+    showChanges(gScreen, taken, incoming.toggle);
     endOnWindowSystemFault();
     return true;
 }
