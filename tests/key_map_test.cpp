@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/core/key_map.h"
+#include "platform/sdl/key_map.h"
 
 namespace {
 

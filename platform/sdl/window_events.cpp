@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "platform/core/key_map.h"
+#include "platform/sdl/key_map.h"
 #include "platform/process/close_signals.h"
 
 namespace {

@@ -3,17 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/key_text.h"
+
 namespace {
 
-DomKeyTranslation one(std::uint32_t character) {
-    return DomKeyTranslation{DomKeyOutcome::Queue, KeyText{{static_cast<char>(character), 0}, 1}};
-}
-
-DomKeyTranslation extended(int code) {
-    return DomKeyTranslation{DomKeyOutcome::Queue, KeyText{{static_cast<char>(255), static_cast<char>(code)}, 2}};
-}
-
-constexpr KeyText kNoText{{0, 0}, 0};
+DomKeyTranslation queued(KeyText text) { return DomKeyTranslation{DomKeyOutcome::Queue, text}; }
 
 // The names the DOM gives keys that change others or lock, and mean nothing alone. "OS"
 // is older Firefox's name for the Windows or Command key.
@@ -22,18 +16,21 @@ constexpr const char* kAloneMeansNothing[] = {
     "Symbol", "SymbolLock", "CapsLock", "NumLock", "ScrollLock",
 };
 
-// Function, cursor and editing keys by the DOM's names, with the scan codes the desktop's
-// key map gives them. "Clear" is the keypad's 5 with Num Lock off.
+// Function, cursor and editing keys by the DOM's names. "Clear" is the keypad's 5 with
+// Num Lock off.
 struct NamedKey {
     const char* name;
-    int code;
+    ScanCode code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", 59},       {"F2", 60},         {"F3", 61},       {"F4", 62},      {"F5", 63},
-    {"F6", 64},       {"F7", 65},         {"F8", 66},       {"F9", 67},      {"F10", 68},
-    {"F11", 133},     {"F12", 134},       {"Home", 71},     {"ArrowUp", 72}, {"PageUp", 73},
-    {"ArrowLeft", 75}, {"Clear", 76},     {"ArrowRight", 77}, {"End", 79},   {"ArrowDown", 80},
-    {"PageDown", 81}, {"Insert", 82},     {"Delete", 83},
+    {"F1", ScanCode::F1},         {"F2", ScanCode::F2},         {"F3", ScanCode::F3},
+    {"F4", ScanCode::F4},         {"F5", ScanCode::F5},         {"F6", ScanCode::F6},
+    {"F7", ScanCode::F7},         {"F8", ScanCode::F8},         {"F9", ScanCode::F9},
+    {"F10", ScanCode::F10},       {"F11", ScanCode::F11},       {"F12", ScanCode::F12},
+    {"Home", ScanCode::Home},     {"ArrowUp", ScanCode::Up},    {"PageUp", ScanCode::PageUp},
+    {"ArrowLeft", ScanCode::Left}, {"Clear", ScanCode::KeypadCentre}, {"ArrowRight", ScanCode::Right},
+    {"End", ScanCode::End},       {"ArrowDown", ScanCode::Down}, {"PageDown", ScanCode::PageDown},
+    {"Insert", ScanCode::Insert}, {"Delete", ScanCode::Delete},
 };
 
 // The one code point of `text` in UTF-8, or -1 where it holds more or none.
@@ -65,32 +62,32 @@ std::int32_t onlyCodePoint(const char* text) {
 
 DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers, bool repeat) {
     if (std::strcmp(key, "Alt") == 0) {
-        return DomKeyTranslation{DomKeyOutcome::KeepFromBrowser, kNoText};
+        return DomKeyTranslation{DomKeyOutcome::KeepFromBrowser, kNoKeyText};
     }
     for (const char* name : kAloneMeansNothing) {
         if (std::strcmp(key, name) == 0) {
-            return DomKeyTranslation{DomKeyOutcome::Ignore, kNoText};
+            return DomKeyTranslation{DomKeyOutcome::Ignore, kNoKeyText};
         }
     }
     if (std::strcmp(key, "Escape") == 0) {
-        return DomKeyTranslation{DomKeyOutcome::BrowserFullScreen, kNoText};
+        return DomKeyTranslation{DomKeyOutcome::BrowserFullScreen, kNoKeyText};
     }
     if (std::strcmp(key, "Enter") == 0) {
         // Held, Alt+Enter would switch on every repeat; the desktop switches once.
         if (modifiers.alt) {
-            return DomKeyTranslation{repeat ? DomKeyOutcome::Ignore : DomKeyOutcome::SwitchFullScreen, kNoText};
+            return DomKeyTranslation{repeat ? DomKeyOutcome::Ignore : DomKeyOutcome::SwitchFullScreen, kNoKeyText};
         }
-        return one(13);
+        return queued(characterKey(kEnterCharacter));
     }
     if (std::strcmp(key, "Backspace") == 0) {
-        return one(8);
+        return queued(characterKey(kBackspaceCharacter));
     }
     if (std::strcmp(key, "Tab") == 0) {
-        return one(9);
+        return queued(characterKey(kTabCharacter));
     }
     for (const NamedKey& named : kNamedKeys) {
         if (std::strcmp(key, named.name) == 0) {
-            return extended(named.code);
+            return queued(scanCodeKey(named.code));
         }
     }
     // The DOM gives a key that types a character as that character, already shifted and
@@ -98,12 +95,10 @@ DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers, bool 
     const std::int32_t character = onlyCodePoint(key);
     if (character >= 0) {
         const bool letter = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
-        if (letter && modifiers.ctrl) {
-            return one(static_cast<std::uint32_t>((character | 0x20) - 'a' + 1));
-        }
-        return one(character <= 255 ? static_cast<std::uint32_t>(character) : '?');
+        const auto typed = static_cast<std::uint32_t>(character);
+        return queued(letter && modifiers.ctrl ? controlLetterKey(typed) : characterKey(typed));
     }
     // Any other key (media, system, a dead key, one the browser cannot name) still ends
     // the run.
-    return extended(0);
+    return queued(scanCodeKey(ScanCode::Other));
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/core/key_map.h"
+#include "platform/sdl/key_map.h"
 
 namespace {
 

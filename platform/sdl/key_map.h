@@ -1,12 +1,14 @@
-// What a key press means to the program: one character, two characters (255 and a
-// code) for function, cursor and editing keys, nothing for modifiers and lock keys, or
-// the display's own switch between full screen and a window.
+// What a key press on the desktop means to the program, from SDL's key code: its text
+// (platform/core/key_text.h), nothing for modifiers and lock keys, or the display's own
+// switch between full screen and a window.
 #pragma once
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cstdint>
+
 #include "platform/core/key_queue.h"
-#include "platform/display.h"
+#include "platform/core/key_text.h"
 
 enum class KeyOutcome {
     Ignore,
