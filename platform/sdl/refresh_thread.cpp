@@ -40,7 +40,7 @@ Taken takeChanges(const ScreenWindow& screen, KeyQueue& incoming) {
     taken.rows = kNothingDrawn;
     DisplayLock lock(gDisplayLock, LockUser::Refresh);
     for (KeyText key = popKey(incoming); !key.empty(); key = popKey(incoming)) {
-        pushKey(gShared.keys, key);
+        pushKey(gShared.screen.keys, key);
     }
     taken.stop = gShared.stop;
     taken.hidePointer = gShared.hidePointer;
@@ -52,21 +52,21 @@ Taken takeChanges(const ScreenWindow& screen, KeyQueue& incoming) {
     if (switchedAway(screen) || taken.stop) {
         return taken;
     }
-    taken.rows = screen.redrawAll ? kWholePage : gShared.changed;
+    taken.rows = screen.redrawAll ? kWholePage : gShared.screen.changed;
     // Only what changed is copied.
     if (!taken.rows.empty()) {
         const std::size_t width = static_cast<std::size_t>(taken.rows.right - taken.rows.left + 1);
         for (std::int32_t row = taken.rows.top; row <= taken.rows.bottom; ++row) {
             const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + static_cast<std::size_t>(taken.rows.left);
-            std::memcpy(gPicture.page + at, gShared.page + at, width);
+            std::memcpy(gPicture.page + at, gShared.screen.page + at, width);
         }
     }
-    if (gShared.paletteChanged) {
-        std::memcpy(gPicture.levels, gShared.levels, sizeof gPicture.levels);
+    if (gShared.screen.paletteChanged) {
+        std::memcpy(gPicture.levels, gShared.screen.levels, sizeof gPicture.levels);
         taken.paletteChanged = true;
     }
-    gShared.changed = kNothingDrawn;
-    gShared.paletteChanged = false;
+    gShared.screen.changed = kNothingDrawn;
+    gShared.screen.paletteChanged = false;
     return taken;
 }
 
@@ -147,7 +147,7 @@ int refreshThread(void* fullScreenRequested) {
     {
         std::lock_guard<std::mutex> lock(gDisplayLock);
         gShared.started = true;
-        gShared.open = open;
+        gShared.screen.open = open;
         std::memcpy(gShared.failure, failure, sizeof failure);
     }
     gDisplaySignal.notify_all();

@@ -5,14 +5,13 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
-#include "platform/core/page_convert.h"
+#include "platform/core/display_request.h"
 #include "platform/process/close_signals.h"
 #include "platform/process/fault_report.h"
 #include "platform/sdl/display_lock.h"
@@ -46,10 +45,7 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     }
     char text[400];
     if (!offersPage(width, height, bitsPerPixel, pages, refreshRate)) {
-        std::snprintf(text, sizeof text,
-                      "cannot open a display: it offers one %dx%d page of 8 bits at its own refresh rate, not "
-                      "%d page(s) of %dx%d at %d bits and %d Hz",
-                      kScreenWidth, kScreenHeight, pages, width, height, bitsPerPixel, refreshRate);
+        describeRefusedRequest(text, sizeof text, width, height, bitsPerPixel, pages, refreshRate);
         reportFault(text);
         std::exit(1);
     }
@@ -58,7 +54,7 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     {
         std::lock_guard<std::mutex> lock(gDisplayLock);
         std::memset(&gShared, 0, sizeof gShared);
-        gShared.changed = kNothingDrawn;
+        clearScreen(gShared.screen);
     }
     static int fullScreenMark;
     gRefreshThread = SDL_CreateThread(refreshThread, "disctrail refresh", fullScreen ? &fullScreenMark : nullptr);
@@ -81,7 +77,7 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
                 std::_Exit(0);
             }
         }
-        open = gShared.open;
+        open = gShared.screen.open;
         std::memcpy(failure, gShared.failure, sizeof failure);
     }
     if (!open) {
@@ -104,32 +100,18 @@ void hidePointer(std::int32_t x, std::int32_t y, std::int32_t visible) {
 
 void setPaletteEntry(std::int32_t index, std::int32_t red, std::int32_t green, std::int32_t blue) {
     DisplayLock lock(gDisplayLock, LockUser::Program);
-    if (!gShared.open || index < 0 || index >= kPaletteSize) {
-        return;
-    }
-    gShared.levels[index][0] = paletteLevel(red);
-    gShared.levels[index][1] = paletteLevel(green);
-    gShared.levels[index][2] = paletteLevel(blue);
-    gShared.paletteChanged = true;
+    setScreenPaletteEntry(gShared.screen, index, red, green, blue);
 }
 
 void fillCircle(float x, float y, float radius, std::int32_t colour) {
     // The whole disc under the lock: a refresh never shows part of one.
     DisplayLock lock(gDisplayLock, LockUser::Program);
-    if (!gShared.open) {
-        return;
-    }
-    const DirtyRect drawn = rasterCircle(gShared.page, x, y, radius, colour);
-    if (!drawn.empty()) {
-        DirtyRect& changed = gShared.changed;
-        changed = DirtyRect{std::min(changed.top, drawn.top), std::max(changed.bottom, drawn.bottom),
-                            std::min(changed.left, drawn.left), std::max(changed.right, drawn.right)};
-    }
+    fillScreenCircle(gShared.screen, x, y, radius, colour);
 }
 
 KeyText pollKey() {
     DisplayLock lock(gDisplayLock, LockUser::Program);
-    return popKey(gShared.keys);
+    return takeScreenKey(gShared.screen);
 }
 
 // The whole pause, however often a signal interrupts it.
@@ -142,7 +124,7 @@ void closeDisplay() {
     {
         std::lock_guard<std::mutex> lock(gDisplayLock);
         gShared.stop = true;
-        gShared.open = false;
+        gShared.screen.open = false;
     }
     gDisplaySignal.notify_all();
     endRefreshThread();

@@ -11,25 +11,17 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/core/display_request.h"
-#include "platform/core/key_queue.h"
-#include "platform/core/raster.h"
-#include "platform/display.h"
+#include "platform/core/indexed_screen.h"
 
 struct SharedDisplay {
-    bool open;
-    bool started;      // the refresh thread has finished opening, well or not
-    bool stop;         // closeDisplay asks the refresh thread to end
+    IndexedScreen screen;  // open once the window is; the refresh thread takes what changed
+    bool started;          // the refresh thread has finished opening, well or not
+    bool stop;             // closeDisplay asks the refresh thread to end
     bool hidePointer;
-    bool movePointer;  // to (pointerX, pointerY) of the page, at the next refresh
+    bool movePointer;      // to (pointerX, pointerY) of the page, at the next refresh
     std::int32_t pointerX;
     std::int32_t pointerY;
-    std::uint8_t page[kScreenWidth * kScreenHeight];
-    std::uint8_t levels[kPaletteSize][3];  // 0..63 each
-    bool paletteChanged;
-    DirtyRect changed;  // what the program drew since the refresh thread last took it
-    KeyQueue keys;
-    char failure[256];  // why no display could be opened
+    char failure[256];     // why no display could be opened
 };
 
 // Guards gShared.

@@ -9,16 +9,11 @@
 
 #include <cstdint>
 
-#include "platform/core/key_queue.h"
-#include "platform/display.h"
+#include "platform/core/indexed_screen.h"
 #include "platform/web/frame_pace.h"
 
 struct CanvasDisplay {
-    bool open;
-    bool pictureChanged;                       // the page or the palette, since the last refresh
-    std::uint8_t page[kScreenWidth * kScreenHeight];
-    std::uint32_t colours[kPaletteSize];       // each entry as the canvas takes a pixel
-    KeyQueue keys;
+    IndexedScreen screen;                      // the refresh takes what changed
     FramePace pace;
     double frames;                             // pauses taken, one a frame
     char failure[200];                         // why the browser could not show the picture; empty while it can

@@ -12,8 +12,18 @@ namespace {
 // memory never grows, so the view stays valid.
 std::uint32_t gPixels[kScreenWidth * kScreenHeight];
 
+// Each palette entry as the canvas takes a pixel, made from the levels when they change.
+std::uint32_t gColours[kPaletteSize];
+
 // The browser's request for the next refresh, while one is pending.
 long gNextRefresh;
+
+// A colour as ImageData holds a pixel: red, green, blue and alpha bytes in that order,
+// which a little-endian word (WebAssembly's) stores from its low byte up.
+constexpr std::uint32_t canvasPixel(const std::uint8_t level[3]) {
+    return levelIntensity(level[0]) | static_cast<std::uint32_t>(levelIntensity(level[1])) << 8 |
+           static_cast<std::uint32_t>(levelIntensity(level[2])) << 16 | 0xFF000000u;
+}
 
 // clang-format off
 // 0, or 1 where the page gave no canvas, 2 where the browser gives it no 2D context.
@@ -47,8 +57,15 @@ EM_JS(int, putPicture, (char* why, int size), {
 // clang-format on
 
 EM_BOOL refresh(double, void*) {
-    if (gCanvas.pictureChanged) {
-        convertRows(gCanvas.page, gCanvas.colours, reinterpret_cast<std::uint8_t*>(gPixels), kScreenWidth * 4,
+    IndexedScreen& screen = gCanvas.screen;
+    if (screen.paletteChanged) {
+        for (int i = 0; i < kPaletteSize; ++i) {
+            gColours[i] = canvasPixel(screen.levels[i]);
+        }
+    }
+    // The whole picture, whenever anything of it changed: the palette changes every frame.
+    if (screen.paletteChanged || !screen.changed.empty()) {
+        convertRows(screen.page, gColours, reinterpret_cast<std::uint8_t*>(gPixels), kScreenWidth * 4,
                     Placement{1, 0, 0}, 0, kScreenHeight - 1);
         if (putPicture(gCanvas.failure, sizeof gCanvas.failure) != 0) {
             // No next refresh: the program ends at its next pause, with the reason. A
@@ -56,7 +73,8 @@ EM_BOOL refresh(double, void*) {
             // run that has hung.
             return EM_FALSE;
         }
-        gCanvas.pictureChanged = false;
+        screen.paletteChanged = false;
+        screen.changed = kNothingDrawn;
     }
     gNextRefresh = emscripten_request_animation_frame(refresh, nullptr);
     return EM_FALSE;

@@ -20,7 +20,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     case DomKeyOutcome::Queue:
         // Kept from the browser, which would otherwise reload the page for F5, scroll it
         // for Space or move the focus for Tab.
-        pushKey(gCanvas.keys, key.text);
+        pushKey(gCanvas.screen.keys, key.text);
         return EM_TRUE;
     case DomKeyOutcome::SwitchFullScreen:
         switchFullScreen();

@@ -29,7 +29,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
             break;
         case EMSCRIPTEN_EVENT_TOUCHEND:
             if (touchEnded(gTouch, finger, x, y)) {
-                pushKey(gCanvas.keys, kCloseRequest);
+                pushKey(gCanvas.screen.keys, kCloseRequest);
             }
             break;
         default:
