@@ -81,10 +81,10 @@ void showChanges(ScreenWindow& screen, const Taken& taken, bool toggle) {
     }
     if (toggle) {
         toggleFullScreen(screen);
-        followMonitorMode(screen);
+        screen.system->followMonitorMode(screen);
         return;  // the new surface arrives with the next pass's events
     }
-    followMonitorMode(screen);
+    screen.system->followMonitorMode(screen);
     // The whole picture, whenever anything of it changed: on true colour the palette
     // changes every frame, so drawing only the rows a disc touched would save nothing.
     if (!switchedAway(screen) && (!taken.rows.empty() || taken.paletteChanged || screen.redrawAll)) {
@@ -108,10 +108,12 @@ bool refreshPass() {
     return true;
 }
 
-// SDL's video only: SDL itself is shut down by the thread that waits for this one.
+// SDL's video only: SDL itself is shut down by the thread that waits for this one. Only
+// after openWindow, which chooses the window system.
 void closeScreen() {
+    const WindowSystem& system = *gScreen.system;
     closeWindow(gScreen);
-    videoClosing();
+    system.videoClosing();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -8,9 +8,11 @@
 #include "platform/sdl/window_system.h"
 
 bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_t failureSize) {
+    screen.system = &chooseWindowSystem(SDL_GetCurrentVideoDriver());
+    const WindowSystem& system = *screen.system;
     if (fullScreen) {
         screen.window = SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                                         kScreenHeight, fullScreenFlag(0));
+                                         kScreenHeight, system.fullScreenFlag(0));
     }
     // Full screen as asked, once SDL has made the window so. SDL 3 (and sdl2-compat over
     // it) reports full screen only once a window manager confirms it, which with none
@@ -24,12 +26,12 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
         std::snprintf(failure, failureSize, "%s", sdlFailure());
         return false;
     }
-    learnWindow(screen);
-    screen.presenter = choosePresenter(screen.window);
+    system.learnWindow(screen);
+    screen.presenter = system.choosePresenter(screen.window);
     if (!screen.presenter->open(screen, failure, failureSize)) {
         return false;
     }
-    placeNewWindow(screen);
+    system.placeNewWindow(screen);
     // A new window counts as in front, and shows its picture, until it hears otherwise: a
     // Wayland compositor gives the focus only once the first picture has arrived. What
     // needs the focus itself, the monitor's switch, waits until the window system reports it.
@@ -41,7 +43,9 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
 }
 
 void closeWindow(ScreenWindow& screen) {
-    windowClosing(screen);
+    if (screen.system != nullptr) {
+        screen.system->windowClosing(screen);
+    }
     if (screen.presenter != nullptr) {
         screen.presenter->close(screen);
     }
@@ -50,13 +54,13 @@ void closeWindow(ScreenWindow& screen) {
 }
 
 void toggleFullScreen(ScreenWindow& screen) {
-    const Uint32 wanted = screen.fullScreen ? 0 : fullScreenFlag(SDL_GetWindowDisplayIndex(screen.window));
+    const Uint32 wanted = screen.fullScreen ? 0 : screen.system->fullScreenFlag(SDL_GetWindowDisplayIndex(screen.window));
     if (SDL_SetWindowFullscreen(screen.window, wanted) == 0) {
         screen.fullScreen = !screen.fullScreen;
         if (!screen.fullScreen) {
             SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
-        fullScreenSwitched(screen);
+        screen.system->fullScreenSwitched(screen);
     }
     screen.redrawAll = true;
     screen.clearBorders = true;

@@ -11,6 +11,7 @@
 #include "platform/sdl/shared_display.h"
 
 struct Presenter;
+struct WindowSystem;
 
 // The picture as the refresh thread holds it: its own copy of the page and of the
 // palette's levels, taken from the shared display under the lock.
@@ -20,6 +21,7 @@ struct PageAndPalette {
 };
 
 struct ScreenWindow {
+    const WindowSystem* system;  // what the window system does beyond SDL, chosen at open
     SDL_Window* window;
     const Presenter* presenter;  // how the picture reaches the screen, chosen at open
     bool fullScreen;

@@ -1,4 +1,5 @@
-// The window system's part of the display on Windows (platform/sdl/window_system.h).
+// The display's window system on Windows (platform/sdl/window_system.h), the system's part
+// and the window's alike.
 //
 //  [X] Full screen: a real 640x480 mode where the monitor offers one, which SDL sets with
 //      CDS_FULLSCREEN: SDL gives the desktop its mode back when the user switches away
@@ -39,14 +40,6 @@ void keepFullScreenShown(ScreenWindow& screen) {
     }
 }
 
-} // namespace
-
-void prepareWindowSystem() {}
-
-bool prepareVideo(char*, std::size_t) { return true; }
-
-void describeNoDisplay(char* failure, std::size_t failureSize) { std::snprintf(failure, failureSize, "%s", sdlFailure()); }
-
 Uint32 fullScreenFlag(int displayIndex) {
     const int modes = SDL_GetNumDisplayModes(displayIndex);
     for (int i = 0; i < modes; ++i) {
@@ -58,20 +51,28 @@ Uint32 fullScreenFlag(int displayIndex) {
     return SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-void learnWindow(ScreenWindow&) {}
-
 const Presenter* choosePresenter(SDL_Window* window) {
     return kSurfacePresenter.suits(window) ? &kSurfacePresenter : &kTexturePresenter;
 }
 
-void placeNewWindow(ScreenWindow& screen) { keepFullScreenShown(screen); }
+void nothingFor(ScreenWindow&) {}
 
-void fullScreenSwitched(ScreenWindow& screen) { keepFullScreenShown(screen); }
+void nothing() {}
 
-void followMonitorMode(ScreenWindow&) {}
+const WindowSystem kWindowsWindowSystem = {
+    fullScreenFlag,      nothingFor, choosePresenter, keepFullScreenShown,
+    keepFullScreenShown, nothingFor, nothingFor,      nothing,
+};
 
-void windowClosing(ScreenWindow&) {}
+} // namespace
+
+void prepareWindowSystem() {}
+
+bool prepareVideo(char*, std::size_t) { return true; }
+
+void describeNoDisplay(char* failure, std::size_t failureSize) { std::snprintf(failure, failureSize, "%s", sdlFailure()); }
 
 void endOnWindowSystemFault() {}
 
-void videoClosing() {}
+// SDL's only driver here is Windows' own.
+const WindowSystem& chooseWindowSystem(const char*) { return kWindowsWindowSystem; }

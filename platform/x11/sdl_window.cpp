@@ -1,20 +1,18 @@
-// What full screen in front does to the monitor on X, and what a window manager would do
-// for the window where none runs: the window's part of the window system's interface
-// (platform/sdl/window_system.h) on Linux. Where the window is on Wayland, SDL does all.
+// The window system on X (platform/sdl/window_system.h): what full screen in front does
+// to the monitor, and what a window manager would do for the window where none runs.
 #include "platform/x11/sdl_window.h"
 
 #include <SDL2/SDL_syswm.h>
 
-#include <cstring>
 #include <initializer_list>
 
 #include "platform/display.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/window.h"
-#include "platform/sdl/window_system.h"
 #include "platform/x11/errors.h"
 #include "platform/x11/mode_guardian.h"
 #include "platform/x11/window_manager.h"
+#include "platform/x11/window_system.h"
 
 XScreenWindow gXScreen;
 
@@ -51,8 +49,6 @@ void placeUnmanagedWindow(ScreenWindow& screen, bool raise) {
     placeWindow(gXScreen.x11, gXScreen.x11Window, area, raise);
 }
 
-} // namespace
-
 // Full screen is a desktop-sized window; the monitor's mode is switched by the program
 // itself (followMonitorMode), on that monitor alone.
 Uint32 fullScreenFlag(int) { return SDL_WINDOW_FULLSCREEN_DESKTOP; }
@@ -63,16 +59,12 @@ void learnWindow(ScreenWindow& screen) {
     }
 }
 
-// On X, an 8-bit screen's colormap, or else the window's own surface, its pixels in
-// shared memory. On Wayland the window's surface would itself be a texture behind a GL
-// renderer that re-uploads the whole window each time, so there the program's own
-// texture; and on X where SDL offers no surface of the window's own (30 bits).
+// An 8-bit screen's colormap, or else the window's own surface, its pixels in shared
+// memory; a texture where SDL offers no surface of the window's own (30 bits).
 const Presenter* choosePresenter(SDL_Window* window) {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-        for (const Presenter* presenter : {&kColormapPresenter, &kSurfacePresenter}) {
-            if (presenter->suits(window)) {
-                return presenter;
-            }
+    for (const Presenter* presenter : {&kColormapPresenter, &kSurfacePresenter}) {
+        if (presenter->suits(window)) {
+            return presenter;
         }
     }
     return &kTexturePresenter;
@@ -144,8 +136,6 @@ void windowClosing(ScreenWindow&) {
     gXScreen.monitorWanted = false;
 }
 
-void endOnWindowSystemFault() { endOnXFault(); }
-
 // An X error of the last requests is named first, while SDL's connection, which naming
 // it takes, is still open.
 void videoClosing() {
@@ -157,3 +147,10 @@ void videoClosing() {
     excuseGoneFramesAround(None);
     gXScreen = XScreenWindow{};
 }
+
+} // namespace
+
+const WindowSystem kX11WindowSystem = {
+    fullScreenFlag,     learnWindow,   choosePresenter, placeNewWindow,
+    fullScreenSwitched, followMonitorMode, windowClosing, videoClosing,
+};

@@ -1,24 +1,31 @@
-// SDL's video on a Linux desktop: only real displays, X before Wayland; what SDL must be
-// told of the X server before it starts; and, where none answers, what the environment
-// pointed at. Part of the window system's interface (platform/sdl/window_system.h).
+// SDL's video on a Linux desktop, the system's own part of the display's window system
+// (platform/sdl/window_system.h): only real displays, X before Wayland; what SDL must be
+// told before it starts; where none answers, what the environment pointed at; and, once
+// SDL has taken a driver, the window system that serves it.
 //
 // Left to itself, SDL 2.26 falls back to drivers that show nothing when no X or Wayland
 // server answers, and a run nobody can see cannot be ended either; so only real displays
 // are tried, and where none answers the line names what the environment pointed at.
 #include <SDL2/SDL.h>
-#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/sdl/window_system.h"
-#include "platform/x11/colormap.h"
 #include "platform/x11/errors.h"
-#include "platform/x11/loaded_sdl.h"
-#include "platform/x11/monitor_mode.h"
+#include "platform/x11/window_system.h"
 
 namespace {
+
+// The window systems of this build, each by the SDL driver it serves. Wayland has none
+// yet: there SDL does all (kPlainWindowSystem).
+struct ServedDriver {
+    const char* driver;
+    const WindowSystem* system;
+};
+const ServedDriver kWindowSystems[] = {{"x11", &kX11WindowSystem}};
 
 // An empty DISPLAY or WAYLAND_DISPLAY names no server; dropped from the environment, so
 // that neither SDL nor libwayland goes looking for a server by an empty name. Called
@@ -51,38 +58,6 @@ void chooseRealDrivers() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandNamed() ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
 }
 
-// What SDL must be told of the X server before it starts, learned on a connection of the
-// program's own, closed again: where it lacks RandR, not to use it, or SDL prints Xlib's
-// complaint; where its screen is 8-bit PseudoColor, to make the window on that visual
-// rather than on an 8-bit DirectColor one, on which SDL has no surface to offer. SDL 3
-// draws on no 8-bit screen at all, and crashes as it gives up on one, so there it is not
-// asked. False, with the reason, in that case.
-bool prepareSdlForX(char* failure, std::size_t failureSize) {
-    const char* name = std::getenv("DISPLAY");
-    Display* display = name != nullptr ? XOpenDisplay(name) : nullptr;
-    if (display == nullptr) {
-        return true;
-    }
-    bool usable = true;
-    if (!hasRandr(display)) {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-    }
-    const unsigned long visual = pseudoColorVisual(display);
-    if (visual != 0 && sdl3Underneath()) {
-        std::snprintf(failure, failureSize,
-                      "the X server on DISPLAY \"%s\" has an 8-bit PseudoColor screen, which SDL 3, under this "
-                      "system's sdl2-compat, cannot draw on",
-                      name);
-        usable = false;
-    } else if (visual != 0) {
-        char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", visual);
-        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
-    }
-    closeXDisplay(display);
-    return usable;
-}
-
 } // namespace
 
 void prepareWindowSystem() {
@@ -111,4 +86,17 @@ void describeNoDisplay(char* failure, std::size_t failureSize) {
     }
     std::snprintf(failure, failureSize, "no display server answered (DISPLAY is %s%s%s; %s)",
                   x11 == nullptr ? "not set" : "\"", x11 == nullptr ? "" : x11, x11 == nullptr ? "" : "\"", named);
+}
+
+// X errors are the only faults a Linux desktop records: SDL's, the program's, on any
+// connection, whichever driver SDL took.
+void endOnWindowSystemFault() { endOnXFault(); }
+
+const WindowSystem& chooseWindowSystem(const char* driver) {
+    for (const ServedDriver& served : kWindowSystems) {
+        if (driver != nullptr && std::strcmp(driver, served.driver) == 0) {
+            return *served.system;
+        }
+    }
+    return kPlainWindowSystem;
 }
