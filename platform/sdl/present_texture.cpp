@@ -1,6 +1,6 @@
 // A page-sized texture through SDL's renderer, which scales it by the largest whole
 // factor into the middle of the window, on black: where the window system finds the
-// window's own surface dearer or missing (its choosePresenter says where and why).
+// window's own surface dearer or missing (each window system's choosePresenter says where).
 #include <cstdio>
 
 #include "platform/core/page_convert.h"
