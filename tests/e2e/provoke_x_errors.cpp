@@ -10,9 +10,10 @@
 //             that lists the mode but will not take it;
 //   "restore": every mode but 640x480 refused by the server, as a monitor might refuse its
 //             own mode back: the switch works, giving the monitor back does not;
-//   "crtcgone": once a monitor has been switched to 640x480, the next question about a
-//             CRTC asks about one that does not exist, as about a monitor unplugged since
-//             the CRTCs were listed (a dock, a DisplayLink adapter): the server refuses it;
+//   "crtcgone": once a monitor has been switched to 640x480, the program's next question
+//             about a CRTC (not SDL's: SDL 3 asks its own as the switch is announced) asks
+//             about one that does not exist, as about a monitor unplugged since the CRTCs
+//             were listed (a dock, a DisplayLink adapter): the server refuses it;
 //   "teardown": as SDL is asked to destroy the window at the end, a core request on its
 //             connection that the server refuses, left unanswered: its error arrives while
 //             SDL closes the connection.
@@ -66,6 +67,13 @@ void noteRefusal(const XRRModeInfo& mode) {
 
 // A monitor of this process's has been switched to 640x480 ("crtcgone").
 bool gSwitched = false;
+
+// Whether the call returning to `caller` was made by the program's own code, not by SDL's
+// (SDL2 itself, or sdl2-compat and SDL 3 under it).
+bool calledByProgram(void* caller) {
+    Dl_info info;
+    return dladdr(caller, &info) != 0 && (info.dli_fname == nullptr || std::strstr(info.dli_fname, "libSDL") == nullptr);
+}
 
 // Whether the process has an error handler of its own, not Xlib's default.
 bool handlesXErrors() {
@@ -164,7 +172,8 @@ extern "C" XRRCrtcInfo* XRRGetCrtcInfo(Display* display, XRRScreenResources* res
     using GetCrtcInfo = XRRCrtcInfo* (*)(Display*, XRRScreenResources*, RRCrtc);
     static const GetCrtcInfo getCrtcInfo = real<GetCrtcInfo>("XRRGetCrtcInfo");
     static bool provoked = false;
-    if (provoking("crtcgone") && gSwitched && !provoked && !inModeGuardian()) {
+    if (provoking("crtcgone") && gSwitched && !provoked && !inModeGuardian() &&
+        calledByProgram(__builtin_return_address(0))) {
         provoked = true;
         note("asked about a gone CRTC\n");
         crtc = kNoSuchResource;  // the server answers BadRRCrtc
