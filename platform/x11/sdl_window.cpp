@@ -1,5 +1,16 @@
 // The window system on X (platform/sdl/window_system.h): what full screen in front does
 // to the monitor, and what a window manager would do for the window where none runs.
+//
+//  [X] Full screen: a desktop-sized window; the monitor under it alone switched to
+//      640x480 while the picture is in front, under the guardian's lease, and given back
+//      whenever the user is elsewhere and at the end (monitor_mode.h).
+//  [X] The picture through an 8-bit screen's colormap, else the window's own surface in
+//      shared memory, else a texture (30 bits).
+//  [X] With no window manager: the window painted black, placed over its monitor or
+//      centred, raised and given the focus, as a manager would.
+//  [X] A window manager's frame that goes while SDL asks about it is no fault
+//      (errors.h's excuseGoneFramesAround); every other X error ends the run.
+//  [ ] The pointer's moves and the keys: SDL's.
 #include "platform/x11/sdl_window.h"
 
 #include <SDL2/SDL_syswm.h>
