@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/key_text.h"
 #include "platform/core/page_convert.h"
 
 void clearScreen(IndexedScreen& screen) {
@@ -34,7 +35,7 @@ void fillScreenCircle(IndexedScreen& screen, float x, float y, float radius, std
     }
 }
 
-KeyText takeScreenKey(IndexedScreen& screen) { return screen.open ? popKey(screen.keys) : KeyText{{0, 0}, 0}; }
+KeyText takeScreenKey(IndexedScreen& screen) { return screen.open ? popKey(screen.keys) : kNoKeyText; }
 
 void describeRefusedRequest(char* text, std::size_t textSize, std::int32_t width, std::int32_t height,
                             std::int32_t bitsPerPixel, std::int32_t pages, std::int32_t refreshRate) {
