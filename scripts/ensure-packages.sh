@@ -45,7 +45,7 @@ architectures=()
 for package in "${missing[@]}"; do
   architecture=${package#*:}
   if [ "$architecture" != "$package" ] && [ "$architecture" != "$(dpkg --print-architecture)" ] &&
-     ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+     ! grep -qx "$architecture" <<<"$(dpkg --print-foreign-architectures)"; then
     architectures+=("$architecture")
   fi
 done

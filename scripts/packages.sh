@@ -130,6 +130,5 @@ declare -A package_provides=(
 package_installed() {
   local name=${1%%:*} architecture=${1#*:}
   [ "$architecture" = "$1" ] && architecture=$(dpkg --print-architecture)
-  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
-    grep -qE "^($architecture|all) install ok installed$"
+  grep -qE "^($architecture|all) install ok installed$" <<<"$(dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null)"
 }

@@ -19,7 +19,11 @@ libraries=("$@")
 for name in "${libraries[@]}"; do
   path=$(scripts/newer-sdl.sh "$name")
   # A path that missed would leave every test on Debian 12's SDL, passing for nothing.
-  if ! LD_LIBRARY_PATH="$path" ldd build/disctrail | grep -q "=> ${path%%:*}/libSDL2-2.0.so.0 "; then
+  # ldd's whole list is read before it is searched: grep -q leaving at the first match
+  # would end ldd on a broken pipe as it writes its next line, and pipefail would count
+  # that as a miss.
+  loaded=$(LD_LIBRARY_PATH="$path" ldd build/disctrail)
+  if [[ "$loaded" != *"=> ${path%%:*}/libSDL2-2.0.so.0 "* ]]; then
     echo "test-newer-sdl.sh: the program does not load $name's SDL2 from ${path%%:*}" >&2
     exit 1
   fi
