@@ -149,11 +149,18 @@ std::string statusField(pid_t pid, const std::string& name) {
 
 } // namespace
 
-char processState(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+// The state letter of a process's or a thread's stat file, after its name in brackets.
+char stateIn(const std::string& statPath) {
+    const std::string stat = readFile(statPath);
     const std::size_t nameEnd = stat.rfind(')');
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
 }
+
+} // namespace
+
+char processState(pid_t pid) { return stateIn("/proc/" + std::to_string(pid) + "/stat"); }
 
 std::map<std::string, long> threadWakeups(pid_t pid) {
     std::map<std::string, long> wakeups;
@@ -171,6 +178,22 @@ std::map<std::string, long> threadWakeups(pid_t pid) {
         }
     }
     return wakeups;
+}
+
+std::string describeThreads(pid_t pid) {
+    const auto firstLine = [](const std::string& path) {
+        const std::string text = readFile(path);
+        return text.substr(0, text.find('\n'));
+    };
+    std::string described;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        const std::string path = task.path().string();
+        const std::string syscall = firstLine(path + "/syscall");
+        described += "  " + task.path().filename().string() + " '" + firstLine(path + "/comm") + "' " + stateIn(path + "/stat") + " " +
+                     firstLine(path + "/wchan") + " " + syscall.substr(0, syscall.find(' ')) + "\n";
+    }
+    return described;
 }
 
 ProcessIds processIds(pid_t pid) {

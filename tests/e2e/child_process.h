@@ -64,6 +64,11 @@ char processState(pid_t pid);
 // characters); empty once the process has gone.
 std::map<std::string, long> threadWakeups(pid_t pid);
 
+// Where each thread of a process that will not show what it should is: its name, its
+// state letter, the kernel function it sleeps in (wchan) and the system call it is in
+// (the first field of /proc/PID/task/TID/syscall), a line each; empty once it has gone.
+std::string describeThreads(pid_t pid);
+
 // Whose child the process is, its process group and its session, from /proc/PID/stat;
 // all -1 when there is no such process.
 struct ProcessIds {

@@ -165,11 +165,18 @@ void DisctrailTest::waitForWindow(const std::function<bool(const ProgramWindow&)
             seen = "window '" + wait.window->title + "' " + std::to_string(wait.window->width) + "x" +
                    std::to_string(wait.window->height) + " at (" + std::to_string(wait.window->x) + "," +
                    std::to_string(wait.window->y) + ")";
+            if (!host) {
+                seen += ", showing " + describeDrawing(display.get(), *wait.window);
+            }
         }
+        // A program that runs on without showing its picture is the fault to know most
+        // about: where each of its threads waits.
         FAIL() << "the program's window was not " << what << ", with the animation on it, within "
                << limit.count() << " ms; saw " << seen << "; the program, PID " << pid << ", "
                << (state.finished ? "had " + state.outcome() : "is still running") << "; windows on the screen:\n"
-               << describeWindows(display.get()) << "its standard error:\n"
+               << describeWindows(display.get())
+               << (state.finished ? "" : "its threads (where each sleeps, in which system call):\n" + describeThreads(pid))
+               << "its standard error:\n"
                << programErrors();
     }
     window = *wait.window;

@@ -192,16 +192,25 @@ void paintWallpaper(Display* display) {
     XSync(display, False);
 }
 
-bool showsDrawing(Display* display, const ProgramWindow& window) {
+namespace {
+
+// The part of the window that is on the screen, as the screen shows it; empty where none is.
+Screenshot onScreenPartOf(Display* display, const ProgramWindow& window) {
     const Size screen = screenSize(display);
     const int left = std::max(window.x, 0);
     const int top = std::max(window.y, 0);
     const int right = std::min(window.x + window.width, screen.width);
     const int bottom = std::min(window.y + window.height, screen.height);
     if (right <= left || bottom <= top) {
-        return false;
+        return {};
     }
-    const Screenshot shot = takeScreenshotOf(display, {left, top, right - left, bottom - top});
+    return takeScreenshotOf(display, {left, top, right - left, bottom - top});
+}
+
+} // namespace
+
+bool showsDrawing(Display* display, const ProgramWindow& window) {
+    const Screenshot shot = onScreenPartOf(display, window);
     const Rgb wallpaper = shownWallpaper(display);
     return std::any_of(shot.pixels.begin(), shot.pixels.end(),
                        [&](const Rgb& pixel) { return !pixel.isBlack() && !(pixel == wallpaper); });
@@ -465,6 +474,21 @@ Rgb shownWallpaper(Display* display) {
 Screenshot takeScreenshot(Display* display) {
     const Size size = screenSize(display);
     return takeScreenshotOf(display, {0, 0, size.width, size.height});
+}
+
+std::string describeDrawing(Display* display, const ProgramWindow& window) {
+    const Screenshot shot = onScreenPartOf(display, window);
+    const Rgb wallpaper = shownWallpaper(display);
+    const auto black = std::count_if(shot.pixels.begin(), shot.pixels.end(), [](const Rgb& pixel) { return pixel.isBlack(); });
+    const auto wall = std::count(shot.pixels.begin(), shot.pixels.end(), wallpaper);
+    std::string described = std::to_string(shot.pixels.size()) + " pixels on the screen: " + std::to_string(black) +
+                            " black, " + std::to_string(wall) + " the wallpaper, " +
+                            std::to_string(static_cast<long>(shot.pixels.size()) - black - wall) + " else";
+    if (DefaultVisual(display, DefaultScreen(display))->c_class == PseudoColor) {
+        const bool defaultShown = installedColormap(display) == DefaultColormap(display, DefaultScreen(display));
+        described += defaultShown ? ", through the screen's default colormap" : ", through another colormap than the default";
+    }
+    return described;
 }
 
 std::optional<Size> monitorMode(Display* display) {

@@ -69,6 +69,10 @@ Rgb shownWallpaper(Display* display);
 // Whether the part of the window that is on the screen shows something drawn: a pixel
 // that is neither black nor the wallpaper.
 bool showsDrawing(Display* display, const ProgramWindow& window);
+// What that part shows, for a failure's message: how many of its pixels are black, how
+// many the wallpaper, how many something else, and whether the screen shows its default
+// colormap or another (a PseudoColor program's own).
+std::string describeDrawing(Display* display, const ProgramWindow& window);
 
 // Gives the window the keyboard focus and puts the pointer on its centre, as a window
 // manager does for a newly mapped window; without a window manager nobody else would.
