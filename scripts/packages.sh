@@ -130,5 +130,7 @@ declare -A package_provides=(
 package_installed() {
   local name=${1%%:*} architecture=${1#*:}
   [ "$architecture" = "$1" ] && architecture=$(dpkg --print-architecture)
-  grep -qE "^($architecture|all) install ok installed$" <<<"$(dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null)"
+  local status
+  status=$(dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null) || true  # no such package
+  grep -qE "^($architecture|all) install ok installed$" <<<"$status"
 }

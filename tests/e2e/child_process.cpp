@@ -147,15 +147,17 @@ std::string statusField(pid_t pid, const std::string& name) {
     return "";
 }
 
-} // namespace
-
-namespace {
-
-// The state letter of a process's or a thread's stat file, after its name in brackets.
-char stateIn(const std::string& statPath) {
+// The fields of a process's or a thread's stat file that follow its name in brackets,
+// the state letter first; empty when there is no such file.
+std::string fieldsAfterName(const std::string& statPath) {
     const std::string stat = readFile(statPath);
     const std::size_t nameEnd = stat.rfind(')');
-    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat.substr(nameEnd + 2) : "";
+}
+
+char stateIn(const std::string& statPath) {
+    const std::string fields = fieldsAfterName(statPath);
+    return fields.empty() ? '?' : fields[0];
 }
 
 } // namespace
@@ -190,21 +192,18 @@ std::string describeThreads(pid_t pid) {
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
         const std::string path = task.path().string();
         const std::string syscall = firstLine(path + "/syscall");
-        described += "  " + task.path().filename().string() + " '" + firstLine(path + "/comm") + "' " + stateIn(path + "/stat") + " " +
-                     firstLine(path + "/wchan") + " " + syscall.substr(0, syscall.find(' ')) + "\n";
+        described += "  " + task.path().filename().string() + " '" + firstLine(path + "/comm") + "' " +
+                     stateIn(path + "/stat") + " " + firstLine(path + "/wchan") + " " +
+                     syscall.substr(0, syscall.find(' ')) + "\n";
     }
     return described;
 }
 
 ProcessIds processIds(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t nameEnd = stat.rfind(')');
     ProcessIds ids;
-    if (nameEnd != std::string::npos) {
-        std::istringstream fields(stat.substr(nameEnd + 2));
-        char state = 0;
-        fields >> state >> ids.parent >> ids.group >> ids.session;
-    }
+    std::istringstream fields(fieldsAfterName("/proc/" + std::to_string(pid) + "/stat"));
+    char state = 0;
+    fields >> state >> ids.parent >> ids.group >> ids.session;
     return ids;
 }
 
