@@ -4,7 +4,6 @@
 // all. Where the session's bus is known, by its address or at XDG_RUNTIME_DIR/bus, the
 // program connects to it as before.
 #include <X11/keysym.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -24,17 +23,32 @@ void PrintTo(Bus bus, std::ostream* out) {
     *out << (bus == Bus::Unknown ? "Unknown" : bus == Bus::Address ? "Address" : "RuntimeDirectory");
 }
 
-// The names in `directory` that are sockets: a bus daemon's listening socket is one.
-std::set<std::string> socketsIn(const std::string& directory) {
-    std::set<std::string> sockets;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        struct stat found;
-        if (lstat(entry.path().c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) {
-            sockets.insert(entry.path().filename().string());
+// The files in `directory` that processes `pids` listen on as sockets, as a bus daemon
+// listens on its own: each process's socket descriptors, by their inodes, named in the
+// kernel's table of Unix sockets.
+std::set<std::string> socketFilesOf(const std::vector<pid_t>& pids, const std::string& directory) {
+    std::set<std::string> inodes;
+    for (pid_t pid : pids) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && target.starts_with("socket:[")) {
+                inodes.insert(target.substr(8, target.size() - 9));
+            }
         }
     }
-    return sockets;
+    std::set<std::string> files;
+    std::istringstream table(readFile("/proc/net/unix"));
+    table.ignore(1 << 16, '\n');
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        if (fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path &&
+            inodes.contains(inode) && std::filesystem::path(path).parent_path() == directory) {
+            files.insert(path);
+        }
+    }
+    return files;
 }
 
 // What `dbus-send` prints for one call to the bus daemon at `address`; empty when the
@@ -90,7 +104,7 @@ protected:
         launch.environment = environmentWithoutDisplay();
         launch.stdoutPath = launch.stderrPath = runtimeDirectory + "/daemon.log";
         busDaemon = startProcess(launch);
-        ASSERT_TRUE(pollUntil([&] { return socketsIn(runtimeDirectory).contains("bus"); }, kEndLimit))
+        ASSERT_TRUE(pollUntil([&] { return std::filesystem::exists(runtimeDirectory + "/bus"); }, kEndLimit))
             << "the bus daemon never listened; its log:\n"
             << readFile(runtimeDirectory + "/daemon.log");
     }
@@ -116,13 +130,14 @@ TEST_P(SessionBusTest, StartsNothingThatOutlivesTheRun) {
     ASSERT_TRUE(display);
     const std::optional<int> clientsBefore = countClients(display.get());
     ASSERT_TRUE(clientsBefore) << "the server has no X-Resource extension to count its clients";
-    const std::string temporary = std::filesystem::temp_directory_path().string();
-    const std::set<std::string> socketsBefore = socketsIn(temporary);
     ASSERT_NO_FATAL_FAILURE(startProgramAndWaitForWindow());
 
     // Whatever the run started so far runs the program: the run and its guardian, and no
-    // bus daemon or launcher beside them.
-    for (pid_t pid : processesOfRun(program.marker)) {
+    // bus daemon or launcher beside them, nor anything listening in the temporary folder.
+    const std::vector<pid_t> processes = processesOfRun(program.marker);
+    const std::string temporary = std::filesystem::temp_directory_path().string();
+    const std::set<std::string> socketFiles = socketFilesOf(processes, temporary);
+    for (pid_t pid : processes) {
         EXPECT_EQ(std::filesystem::path(executableOf(pid)), std::filesystem::weakly_canonical(DISCTRAIL_PATH))
             << "the run started process " << pid << ", which it leaves running";
     }
@@ -139,13 +154,11 @@ TEST_P(SessionBusTest, StartsNothingThatOutlivesTheRun) {
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
     EXPECT_EQ(programErrors(), "");
     expectNothingLeftBehind(pid, clientsBefore);
-    std::string newSockets;
-    for (const std::string& name : socketsIn(temporary)) {
-        if (!socketsBefore.contains(name)) {
-            newSockets += " " + name;
-        }
+    std::string left;
+    for (const std::string& file : socketFiles) {
+        left += " " + file + (std::filesystem::exists(file) ? " (left behind)" : "");
     }
-    EXPECT_EQ(newSockets, "") << "sockets made in " << temporary << " during the run";
+    EXPECT_EQ(left, "") << "sockets the run listened on in " << temporary;
     note("the picture " + std::to_string(secondsToWindow) + " s after the start");
 }
 
