@@ -1,7 +1,7 @@
 // The measuring half of display_probe.h, linked only into the measured build, and the
 // frames: the program's thread pauses once a frame through nanosleep, which this build
 // takes in on its way to the C library's, timing each pause's start and end.
-#include "platform/sdl/display_lock.h"
+#include "platform/desktop/display_lock.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

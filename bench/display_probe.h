@@ -1,4 +1,4 @@
-// The display's lock as the measured build takes it (see platform/sdl/display_lock.h):
+// The display's lock as the measured build takes it (see platform/desktop/display_lock.h):
 // it times how long the program's thread waits for the lock and how long the refresh
 // thread holds it, and counts the refresh passes. With the frames, which
 // display_probe.cpp times at each of the program's pauses, that is what the performance

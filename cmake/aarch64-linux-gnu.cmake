@@ -3,6 +3,7 @@
 # (libsdl2-dev:arm64 and the like); the tests run under qemu's user-mode emulation.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # Libraries and CMake packages from /usr/lib/aarch64-linux-gnu, not the build machine's.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)

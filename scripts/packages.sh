@@ -3,8 +3,11 @@
 # Sourced, not run.
 # shellcheck shell=bash disable=SC2034
 
-# scripts/run.sh: the program alone.
-packages_run=(g++ cmake ninja-build libsdl2-dev libx11-dev libxrandr-dev)
+# scripts/run.sh: the program alone: SDL2 and X for X's desktops, and for Wayland's own
+# display the client library, the protocols' descriptions (with wayland-scanner, which
+# libwayland-dev brings), xkbcommon and libdecor.
+packages_run=(g++ cmake ninja-build libsdl2-dev libx11-dev libxrandr-dev libwayland-dev wayland-protocols libxkbcommon-dev
+              libdecor-0-dev)
 # The unit tests.
 packages_unit_tests=(libgtest-dev libmpfr-dev)
 # The end-to-end tests: X servers, a window manager, weston for Wayland and Xwayland (with
@@ -34,8 +37,9 @@ packages_package=("${packages_run[@]}" build-essential dpkg-dev debhelper)
 # run under Xvfb by the soak driver of the test build, then removed.
 packages_package_check=("${packages_package[@]}" "${packages_test[@]}" lintian desktop-file-utils appstream)
 # scripts/test-toolchain.sh aarch64: the cross compiler, qemu, and the arm64 builds of the libraries.
-packages_aarch64=(cmake ninja-build g++-aarch64-linux-gnu qemu-user
-                  libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
+packages_aarch64=(cmake ninja-build g++-aarch64-linux-gnu qemu-user wayland-protocols libwayland-bin
+                  libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64
+                  libdecor-0-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
 # scripts/build-windows.sh: Debian's MinGW-w64 cross compiler (the POSIX-threads one, for
 # std::thread), and dpkg-source to unpack Debian's source of SDL2.
 packages_windows_build=(cmake ninja-build g++-mingw-w64-x86-64-posix dpkg-dev)
@@ -120,6 +124,7 @@ declare -A package_provides=(
   [libxss-dev]="X screen saver extension development files (libXss)"
   [libxkbcommon-dev]="xkbcommon, the keymap library, development files"
   [libwayland-dev]="Wayland client library development files"
+  [libwayland-bin]="wayland-scanner, which writes a Wayland protocol's code"
   [wayland-protocols]="the Wayland protocols' descriptions"
   [libdecor-0-dev]="libdecor, Wayland's client-side decorations, development files"
   [libegl-dev]="EGL development files"

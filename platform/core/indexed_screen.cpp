@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/fault_line.h"
 #include "platform/core/key_text.h"
 #include "platform/core/page_convert.h"
 
@@ -39,8 +40,10 @@ KeyText takeScreenKey(IndexedScreen& screen) { return screen.open ? popKey(scree
 
 void describeRefusedRequest(char* text, std::size_t textSize, std::int32_t width, std::int32_t height,
                             std::int32_t bitsPerPixel, std::int32_t pages, std::int32_t refreshRate) {
-    std::snprintf(text, textSize,
-                  "cannot open a display: it offers one %dx%d page of 8 bits at its own refresh rate, not "
-                  "%d page(s) of %dx%d at %d bits and %d Hz",
+    char why[200];
+    std::snprintf(why, sizeof why,
+                  "it offers one %dx%d page of 8 bits at its own refresh rate, not %d page(s) of %dx%d at %d bits and "
+                  "%d Hz",
                   kScreenWidth, kScreenHeight, pages, width, height, bitsPerPixel, refreshRate);
+    describeFault(text, textSize, Fault::NoDisplay, why);
 }

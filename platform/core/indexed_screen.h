@@ -1,7 +1,7 @@
 // The indexed screen as every display keeps it for the animation: the page of colour
 // indices, the palette's levels, what changed since the display last took it, and the
 // keys waiting. The desktop's SDL display keeps one under its lock, shared with its
-// refresh thread (platform/sdl/shared_display.h); the page's display keeps one on the
+// refresh thread (platform/desktop/shared_display.h); the page's display keeps one on the
 // page's only thread (platform/web/canvas_display.h). display.h's drawing, palette and
 // key calls are these functions on it, so a rule of the picture lives here once.
 #pragma once

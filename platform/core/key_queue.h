@@ -3,7 +3,7 @@
 // finds the queue full is dropped rather than kept at the cost of memory.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/core/key_text.h"
 
 constexpr int kKeyQueueLength = 64;
 
@@ -27,7 +27,7 @@ inline void pushKey(KeyQueue& queue, KeyText key) {
 // Takes the oldest key out; empty text when none waits.
 inline KeyText popKey(KeyQueue& queue) {
     if (queue.count == 0) {
-        return KeyText{{0, 0}, 0};
+        return kNoKeyText;
     }
     const KeyText key = queue.keys[queue.first];
     queue.first = (queue.first + 1) % kKeyQueueLength;

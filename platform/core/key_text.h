@@ -23,6 +23,20 @@ enum class ScanCode : std::uint8_t {
 
 constexpr KeyText kNoKeyText{{0, 0}, 0};
 
+// What a key press on the desktop means to the program: its text, nothing (modifiers and
+// lock keys alone), or the display's own switch between full screen and a window. Every
+// desktop key map gives one.
+enum class KeyOutcome {
+    Ignore,
+    Queue,
+    ToggleFullScreen,
+};
+
+struct KeyTranslation {
+    KeyOutcome outcome;
+    KeyText text;
+};
+
 // One character: a code point beyond the 8-bit range types '?'.
 constexpr KeyText characterKey(std::uint32_t character) {
     return KeyText{{static_cast<char>(character <= 255 ? character : '?'), 0}, 1};
@@ -41,3 +55,15 @@ constexpr std::uint32_t kEnterCharacter = 13;
 constexpr std::uint32_t kEscapeCharacter = 27;
 constexpr std::uint32_t kBackspaceCharacter = 8;
 constexpr std::uint32_t kTabCharacter = 9;
+
+// Enter, and Alt+Enter: the display's own switch between full screen and a window, made
+// once per press however long the keys are held, so that a repeat of it is nothing. Every
+// key map asks this of an Enter key.
+enum class EnterPress {
+    Character,        // Enter alone types kEnterCharacter
+    SwitchFullScreen, // Alt+Enter
+    Nothing,          // a repeat of Alt+Enter
+};
+constexpr EnterPress pressOfEnter(bool alt, bool repeat) {
+    return !alt ? EnterPress::Character : repeat ? EnterPress::Nothing : EnterPress::SwitchFullScreen;
+}

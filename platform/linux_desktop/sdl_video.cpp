@@ -15,6 +15,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/linux_desktop/display_choice.h"
+#include "platform/sdl/sdl_failure.h"
 #include "platform/sdl/window_system.h"
 #include "platform/x11/errors.h"
 #include "platform/x11/window_system.h"
@@ -72,14 +74,6 @@ void keepDBusFromLaunchingABus() {
     }
 }
 
-// Whether a Wayland compositor can be reached by name: libwayland looks for a relative
-// name in XDG_RUNTIME_DIR, and where that is unset it only complains on standard error.
-bool waylandNamed() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return name != nullptr && (name[0] == '/' || (runtime != nullptr && runtime[0] != 0));
-}
-
 // Unless the user chose drivers, only real displays are tried; Wayland only where a
 // compositor is named. X comes first: where Xwayland serves a Wayland desktop, SDL draws
 // without GL there.
@@ -101,7 +95,9 @@ void prepareWindowSystem() {
 
 bool prepareVideo(char* failure, std::size_t failureSize) {
     chooseRealDrivers();
-    return prepareSdlForX(failure, failureSize);
+    // X first, unless the user chose another driver: only then is there an X server to ask.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (driver != nullptr && std::strncmp(driver, "x11", 3) != 0) || prepareSdlForX(failure, failureSize);
 }
 
 // SDL's words on X and Wayland are its own, with nothing left over from another call.

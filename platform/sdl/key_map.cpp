@@ -66,10 +66,12 @@ KeyTranslation translateKey(SDL_Keycode key, std::uint16_t modifiers, bool repea
         return kIgnore;
 
     case SDLK_RETURN: case SDLK_KP_ENTER:
-        if (alt) {
-            return KeyTranslation{repeat ? KeyOutcome::Ignore : KeyOutcome::ToggleFullScreen, kNoKeyText};
+        switch (pressOfEnter(alt, repeat)) {
+        case EnterPress::Character: return one(kEnterCharacter);
+        case EnterPress::SwitchFullScreen: return KeyTranslation{KeyOutcome::ToggleFullScreen, kNoKeyText};
+        case EnterPress::Nothing: break;
         }
-        return one(kEnterCharacter);
+        return kIgnore;
     case SDLK_ESCAPE: return one(kEscapeCharacter);
     case SDLK_BACKSPACE: return one(kBackspaceCharacter);
     case SDLK_TAB: return one(kTabCharacter);

@@ -10,15 +10,4 @@
 #include "platform/core/key_queue.h"
 #include "platform/core/key_text.h"
 
-enum class KeyOutcome {
-    Ignore,
-    Queue,
-    ToggleFullScreen,
-};
-
-struct KeyTranslation {
-    KeyOutcome outcome;
-    KeyText text;
-};
-
 KeyTranslation translateKey(SDL_Keycode key, std::uint16_t modifiers, bool repeat);

@@ -5,8 +5,7 @@
 //
 //  - present_surface.cpp: the window's own surface in software, through shared memory on
 //    X at 15, 16, 24 and 32 bits, a DIB on Windows; no GL, far less CPU and memory.
-//  - platform/x11/present_colormap.cpp: X at 8 bits, PseudoColor: the page's indices go
-//    to the screen as they are, under a colormap whose cells are the palette's entries.
+//  - a window system's own, such as X's at 8 bits (platform/x11/window_system.h).
 //  - present_texture.cpp: a page-sized texture through SDL's renderer, which scales it:
 //    Wayland, and X at 30 bits.
 #pragma once
@@ -30,7 +29,6 @@ struct Presenter {
     void (*close)(ScreenWindow& screen);
 };
 
-extern const Presenter kColormapPresenter;
 extern const Presenter kSurfacePresenter;
 extern const Presenter kTexturePresenter;
 

@@ -3,11 +3,13 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/sdl/display_lock.h"
+#include "platform/desktop/refresh_pass.h"
+#include "platform/desktop/shared_display.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/shared_display.h"
+#include "platform/sdl/sdl_failure.h"
 #include "platform/sdl/video_start.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_events.h"
@@ -15,60 +17,11 @@
 
 namespace {
 
-constexpr DirtyRect kWholePage{0, kScreenHeight - 1, 0, kScreenWidth - 1};
 constexpr auto kRefreshInterval = std::chrono::milliseconds(10);
 
 // The refresh thread's own state; nothing else touches it.
 ScreenWindow gScreen;
 PageAndPalette gPicture;
-
-// What one pass took from the shared display under the lock.
-struct Taken {
-    bool stop;
-    bool hidePointer;
-    bool movePointer;
-    std::int32_t pointerX;
-    std::int32_t pointerY;
-    DirtyRect rows;        // of the page, now in gPicture
-    bool paletteChanged;   // the levels, now in gPicture
-};
-
-// Under the lock, and only for the microseconds of copying: hands the keys that came in
-// to the program, and takes the pointer's wish and what the program changed.
-Taken takeChanges(const ScreenWindow& screen, KeyQueue& incoming) {
-    Taken taken{};
-    taken.rows = kNothingDrawn;
-    DisplayLock lock(gDisplayLock, LockUser::Refresh);
-    for (KeyText key = popKey(incoming); !key.empty(); key = popKey(incoming)) {
-        pushKey(gShared.screen.keys, key);
-    }
-    taken.stop = gShared.stop;
-    taken.hidePointer = gShared.hidePointer;
-    taken.movePointer = gShared.movePointer;
-    taken.pointerX = gShared.pointerX;
-    taken.pointerY = gShared.pointerY;
-    gShared.movePointer = false;
-    // While switched away, changes wait in the shared page; the return redraws all.
-    if (switchedAway(screen) || taken.stop) {
-        return taken;
-    }
-    taken.rows = screen.redrawAll ? kWholePage : gShared.screen.changed;
-    // Only what changed is copied.
-    if (!taken.rows.empty()) {
-        const std::size_t width = static_cast<std::size_t>(taken.rows.right - taken.rows.left + 1);
-        for (std::int32_t row = taken.rows.top; row <= taken.rows.bottom; ++row) {
-            const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + static_cast<std::size_t>(taken.rows.left);
-            std::memcpy(gPicture.page + at, gShared.screen.page + at, width);
-        }
-    }
-    if (gShared.screen.paletteChanged) {
-        std::memcpy(gPicture.levels, gShared.screen.levels, sizeof gPicture.levels);
-        taken.paletteChanged = true;
-    }
-    gShared.screen.changed = kNothingDrawn;
-    gShared.screen.paletteChanged = false;
-    return taken;
-}
 
 // Without the lock: the pointer, Alt+Enter, the monitor's mode and the picture.
 void showChanges(ScreenWindow& screen, const Taken& taken, bool toggle) {
@@ -100,7 +53,8 @@ void showChanges(ScreenWindow& screen, const Taken& taken, bool toggle) {
 bool refreshPass() {
     IncomingKeys incoming{};
     takeEvents(gScreen, incoming);
-    const Taken taken = takeChanges(gScreen, incoming.keys);
+    // While switched away, changes wait in the shared page; the return redraws all.
+    const Taken taken = takeChanges(incoming.keys, switchedAway(gScreen), gScreen.redrawAll, gPicture);
     if (taken.stop) {
         return false;
     }
@@ -132,8 +86,9 @@ bool openScreen(bool fullScreen, char* failure, std::size_t failureSize) {
     return true;
 }
 
-} // namespace
-
+// SDL's thread function; `fullScreenRequested` is non-null where full screen was asked
+// for. Reports in gShared.started and gShared.open (with gShared.failure) whether the
+// window opened, then runs until gShared.stop.
 int refreshThread(void* fullScreenRequested) {
     const bool fullScreen = fullScreenRequested != nullptr;
     // Above normal priority, so the picture keeps its pace beside a busy program: SDL
@@ -172,3 +127,31 @@ int refreshThread(void* fullScreenRequested) {
     endOnWindowSystemFault();
     return 0;
 }
+
+// Made through SDL rather than std::thread: SDL frees what it keeps for its own threads
+// (the error text, for one) when they end, and keeps it for the process otherwise.
+SDL_Thread* gRefreshThread;
+
+RefresherStart startRefreshThread(bool fullScreen, char* failure, std::size_t failureSize) {
+    // Before SDL opens a connection, and while no other thread exists.
+    prepareWindowSystem();
+    static int fullScreenMark;
+    gRefreshThread = SDL_CreateThread(refreshThread, "disctrail refresh", fullScreen ? &fullScreenMark : nullptr);
+    if (gRefreshThread == nullptr) {
+        std::snprintf(failure, failureSize, "%s", sdlFailure());
+        return RefresherStart::Failed;
+    }
+    return RefresherStart::Started;
+}
+
+// Waits for the refresh thread to end, and only then shuts SDL down, freeing its hints
+// too: SDL 3 counts a thread not yet waited for as leaked, and says so on standard error.
+void endRefreshThread() {
+    SDL_WaitThread(gRefreshThread, nullptr);
+    gRefreshThread = nullptr;
+    SDL_Quit();
+}
+
+} // namespace
+
+const Refresher kSdlRefresher = {startRefreshThread, endRefreshThread};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/sdl/sdl_failure.h"
 #include "platform/sdl/window_system.h"
 
 bool startVideo(char* failure, std::size_t failureSize) {

@@ -5,6 +5,7 @@
 #include "platform/core/page_convert.h"
 #include "platform/process/program_name.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/sdl_failure.h"
 #include "platform/sdl/window_system.h"
 
 namespace {

@@ -8,17 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sdl/shared_display.h"
+#include "platform/desktop/refresh_pass.h"
 
 struct Presenter;
 struct WindowSystem;
-
-// The picture as the refresh thread holds it: its own copy of the page and of the
-// palette's levels, taken from the shared display under the lock.
-struct PageAndPalette {
-    std::uint8_t page[kScreenWidth * kScreenHeight];
-    std::uint8_t levels[kPaletteSize][3];
-};
 
 struct ScreenWindow {
     const WindowSystem* system;  // what the window system does beyond SDL, chosen at open

@@ -31,9 +31,6 @@ void prepareWindowSystem();
 bool prepareVideo(char* failure, std::size_t failureSize);
 // Why no display answered, in one line, where SDL's video would not start.
 void describeNoDisplay(char* failure, std::size_t failureSize);
-// SDL's last error, for a fault line: on Windows without a system reason that an earlier
-// call left behind (platform/windows/sdl_failure.h). Each thread has its own.
-const char* sdlFailure();
 
 // Where the window system recorded a fault since the last look: says so and ends the
 // process with status 1. Called after each piece of SDL's work, on the refresh thread,
@@ -71,3 +68,7 @@ struct WindowSystem {
 // Where SDL does all: full screen on the desktop's mode, the picture through a texture
 // that SDL's renderer scales, nothing more (platform/sdl/plain_window_system.cpp).
 extern const WindowSystem kPlainWindowSystem;
+
+// For a table's calls where its window system has nothing to do.
+void nothingForTheWindow(ScreenWindow& screen);
+void nothingForTheVideo();

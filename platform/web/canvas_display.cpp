@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/display_request.h"
+#include "platform/core/fault_line.h"
 #include "platform/process/fault_report.h"
 #include "platform/web/canvas_refresh.h"
 #include "platform/web/keyboard.h"
@@ -22,9 +23,9 @@ namespace {
 
 // Ends the run as the desktop does on a display's fault: the display closed, one line
 // saying why, status 1.
-[[noreturn]] void endRun(const char* what, const char* why) {
+[[noreturn]] void endRun(Fault fault, const char* why) {
     char text[256];
-    std::snprintf(text, sizeof text, "%s: %s", what, why);
+    describeFault(text, sizeof text, fault, why);
     closeDisplay();
     reportFault(text);
     std::exit(1);
@@ -45,7 +46,7 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
     }
     const char* failure = startCanvas();
     if (failure != nullptr) {
-        endRun("cannot open a display", failure);
+        endRun(Fault::NoDisplay, failure);
     }
     std::memset(&gCanvas, 0, sizeof gCanvas);
     // Black throughout, until the animation draws and sets its own palette; shown whole at
@@ -88,7 +89,7 @@ void pauseMs(std::int32_t milliseconds) {
     }
     // The refresh runs only while the program yields, and then may have failed.
     if (gCanvas.failure[0] != '\0') {
-        endRun("cannot show the picture", gCanvas.failure);
+        endRun(Fault::NoPicture, gCanvas.failure);
     }
 }
 

@@ -73,11 +73,12 @@ DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers, bool 
         return DomKeyTranslation{DomKeyOutcome::BrowserFullScreen, kNoKeyText};
     }
     if (std::strcmp(key, "Enter") == 0) {
-        // Held, Alt+Enter would switch on every repeat; the desktop switches once.
-        if (modifiers.alt) {
-            return DomKeyTranslation{repeat ? DomKeyOutcome::Ignore : DomKeyOutcome::SwitchFullScreen, kNoKeyText};
+        switch (pressOfEnter(modifiers.alt, repeat)) {
+        case EnterPress::Character: return queued(characterKey(kEnterCharacter));
+        case EnterPress::SwitchFullScreen: return DomKeyTranslation{DomKeyOutcome::SwitchFullScreen, kNoKeyText};
+        case EnterPress::Nothing: break;
         }
-        return queued(characterKey(kEnterCharacter));
+        return DomKeyTranslation{DomKeyOutcome::Ignore, kNoKeyText};
     }
     if (std::strcmp(key, "Backspace") == 0) {
         return queued(characterKey(kBackspaceCharacter));

@@ -18,6 +18,7 @@
 
 #include "platform/display.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/sdl_failure.h"
 #include "platform/sdl/window_system.h"
 #include "platform/windows/full_screen_mode.h"
 
@@ -55,13 +56,9 @@ const Presenter* choosePresenter(SDL_Window* window) {
     return kSurfacePresenter.suits(window) ? &kSurfacePresenter : &kTexturePresenter;
 }
 
-void nothingFor(ScreenWindow&) {}
-
-void nothing() {}
-
 const WindowSystem kWindowsWindowSystem = {
-    fullScreenFlag,      nothingFor, choosePresenter, keepFullScreenShown,
-    keepFullScreenShown, nothingFor, nothingFor,      nothing,
+    fullScreenFlag,      nothingForTheWindow, choosePresenter,     keepFullScreenShown,
+    keepFullScreenShown, nothingForTheWindow, nothingForTheWindow, nothingForTheVideo,
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/sdl/presenter.h"
 #include "platform/x11/colormap.h"
 #include "platform/x11/sdl_window.h"
+#include "platform/x11/window_system.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ struct ColormapPresenter {
 ColormapPresenter gColormap;
 
 bool suits(SDL_Window* window) {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
-        return false;
-    }
     const SDL_Surface* surface = SDL_GetWindowSurface(window);
     return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_INDEX8;
 }

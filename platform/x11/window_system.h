@@ -15,3 +15,8 @@ bool prepareSdlForX(char* failure, std::size_t failureSize);
 // The window on X: its monitor's mode, and a window manager's work where none runs
 // (sdl_window.cpp).
 extern const WindowSystem kX11WindowSystem;
+
+struct Presenter;
+// X at 8 bits, PseudoColor: the page's indices go to the screen as they are, under a
+// colormap whose cells are the palette's entries (present_colormap.cpp).
+extern const Presenter kColormapPresenter;

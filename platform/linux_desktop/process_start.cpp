@@ -1,6 +1,7 @@
 #include "platform/process/process_start.h"
 
 #include "platform/linux/standard_streams.h"
+#include "platform/linux_desktop/display_choice.h"
 #include "platform/process/close_signals.h"
 #include "platform/x11/mode_guardian.h"
 
@@ -10,7 +11,10 @@ void startProcess() {
     openStandardStreams();
     // Then, so that a request to close made while the program starts is kept.
     watchCloseSignals();
-    // Before any thread or X connection: gives a switched monitor back however the run
-    // ends. It needs no taking down: it leaves when this process does.
-    startModeGuardian();
+    // Before any thread or X connection: gives a switched X monitor back however the run
+    // ends. It needs no taking down: it leaves when this process does. A run on a Wayland
+    // compositor's own display switches no mode, and needs none.
+    if (!waylandComesFirst()) {
+        startModeGuardian();
+    }
 }

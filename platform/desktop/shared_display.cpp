@@ -1,9 +1,7 @@
 // The display's operations as the animation calls them, on the program's thread: each
 // touches only the shared display, under the lock, and never waits for the screen. The
-// refresh thread (refresh_thread.cpp) does the rest.
-#include "platform/sdl/shared_display.h"
-
-#include <SDL2/SDL.h>
+// refresh thread, the refresher's (refresher.h), does the rest.
+#include "platform/desktop/shared_display.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,11 +10,11 @@
 #include <thread>
 
 #include "platform/core/display_request.h"
+#include "platform/core/fault_line.h"
+#include "platform/desktop/display_lock.h"
+#include "platform/desktop/refresher.h"
 #include "platform/process/close_signals.h"
 #include "platform/process/fault_report.h"
-#include "platform/sdl/display_lock.h"
-#include "platform/sdl/refresh_thread.h"
-#include "platform/sdl/window_system.h"
 
 std::mutex gDisplayLock;
 std::condition_variable gDisplaySignal;
@@ -24,47 +22,43 @@ SharedDisplay gShared;
 
 namespace {
 
-// Made through SDL rather than std::thread: SDL frees what it keeps for its own threads
-// (the error text, for one) when they end, and keeps it for the process otherwise.
-SDL_Thread* gRefreshThread;
+// The refresher whose thread runs, from openDisplay until closeDisplay.
+const Refresher* gRefresher;
 
-// Waits for the refresh thread to end, and only then shuts SDL down, freeing its hints
-// too: SDL 3 counts a thread not yet waited for as leaked, and says so on standard error.
-void endRefreshThread() {
-    SDL_WaitThread(gRefreshThread, nullptr);
-    gRefreshThread = nullptr;
-    SDL_Quit();
+[[noreturn]] void failToOpen(const char* why) {
+    char text[400];
+    describeFault(text, sizeof text, Fault::NoDisplay, why);
+    reportFault(text);
+    std::exit(1);
 }
 
 } // namespace
 
 void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, std::int32_t pages,
                  bool fullScreen, std::int32_t refreshRate) {
-    if (gRefreshThread != nullptr) {
+    if (gRefresher != nullptr) {
         return;
     }
-    char text[400];
     if (!offersPage(width, height, bitsPerPixel, pages, refreshRate)) {
+        char text[400];
         describeRefusedRequest(text, sizeof text, width, height, bitsPerPixel, pages, refreshRate);
         reportFault(text);
         std::exit(1);
     }
-    // Before SDL opens a connection, and before the refresh thread exists.
-    prepareWindowSystem();
     {
         std::lock_guard<std::mutex> lock(gDisplayLock);
         std::memset(&gShared, 0, sizeof gShared);
         clearScreen(gShared.screen);
     }
-    static int fullScreenMark;
-    gRefreshThread = SDL_CreateThread(refreshThread, "disctrail refresh", fullScreen ? &fullScreenMark : nullptr);
-    if (gRefreshThread == nullptr) {
-        std::snprintf(text, sizeof text, "cannot open a display: %s", sdlFailure());
-        reportFault(text);
-        std::exit(1);
+    char failure[sizeof gShared.failure] = {};
+    for (const Refresher* const* refresher = desktopRefreshers(); gRefresher == nullptr; ++refresher) {
+        switch ((*refresher)->start(fullScreen, failure, sizeof failure)) {
+        case RefresherStart::Started: gRefresher = *refresher; break;
+        case RefresherStart::NotHere: break;
+        case RefresherStart::Failed: failToOpen(failure);
+        }
     }
     bool open = false;
-    char failure[sizeof gShared.failure];
     {
         std::unique_lock<std::mutex> lock(gDisplayLock);
         while (!gDisplaySignal.wait_for(lock, std::chrono::milliseconds(20), [] { return gShared.started; })) {
@@ -81,10 +75,9 @@ void openDisplay(std::int32_t width, std::int32_t height, std::int32_t bitsPerPi
         std::memcpy(failure, gShared.failure, sizeof failure);
     }
     if (!open) {
-        endRefreshThread();
-        std::snprintf(text, sizeof text, "cannot open a display: %s", failure);
-        reportFault(text);
-        std::exit(1);
+        gRefresher->finish();
+        gRefresher = nullptr;
+        failToOpen(failure);
     }
 }
 
@@ -118,7 +111,7 @@ KeyText pollKey() {
 void pauseMs(std::int32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void closeDisplay() {
-    if (gRefreshThread == nullptr) {
+    if (gRefresher == nullptr) {
         return;
     }
     {
@@ -127,5 +120,6 @@ void closeDisplay() {
         gShared.screen.open = false;
     }
     gDisplaySignal.notify_all();
-    endRefreshThread();
+    gRefresher->finish();
+    gRefresher = nullptr;
 }

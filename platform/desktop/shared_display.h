@@ -2,9 +2,9 @@
 //
 // The program's side (display.h's operations, shared_display.cpp) only writes the page,
 // the palette's levels and the pointer's wish, and takes keys, each under the lock; the
-// refresh thread (refresh_thread.cpp) takes what changed under it, and does everything
-// slow, every SDL and X call included, without it. So the program's thread never waits
-// for the screen.
+// refresh thread, the refresher's that openDisplay started (refresher.h), takes what
+// changed under it, and does everything slow, every call to the window system included,
+// without it. So the program's thread never waits for the screen.
 #pragma once
 
 #include <condition_variable>
