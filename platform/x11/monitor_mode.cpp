@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/display.h"
 #include "platform/x11/desktop_record.h"
@@ -74,6 +75,21 @@ RRMode outputMode(Display* display, XRRScreenResources* resources, RROutput outp
     }
     XRRFreeOutputInfo(info);
     return chosen;
+}
+
+// Xwayland only pretends to switch a mode: it emulates the mode for the client that sets
+// it, and the compositor scales that client's window over the output as it sees fit (GNOME
+// has stretched it over a 16:9 output, discs become ovals). Its outputs are named
+// XWAYLAND0, XWAYLAND1...; on them the picture is scaled on the output's real mode, as on a
+// monitor that offers no 640x480.
+bool emulatesModes(Display* display, XRRScreenResources* resources, RROutput output) {
+    XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
+    if (info == nullptr) {
+        return false;
+    }
+    const bool emulated = std::strncmp(info->name, "XWAYLAND", 8) == 0;
+    XRRFreeOutputInfo(info);
+    return emulated;
 }
 
 bool outputOffers(Display* display, XRRScreenResources* resources, RROutput output, RRMode wanted) {
@@ -246,7 +262,9 @@ bool switchMonitor(Display* display, const Lease& lease, int x, int y, MonitorSh
     if (crtcAt(display, resources, x, y, desktop, area)) {
         monitor.crtc = desktop.crtc;
         CrtcSetting page = desktop;
-        page.mode = outputMode(display, resources, desktop.outputs[0], ModeWanted::ShowsScreen, desktop.rotation);
+        page.mode = emulatesModes(display, resources, desktop.outputs[0])
+                        ? None
+                        : outputMode(display, resources, desktop.outputs[0], ModeWanted::ShowsScreen, desktop.rotation);
         if (page.mode != None && page.mode != desktop.mode) {
             writeRecord(display, ModeRecord{lease, desktop, page.mode});
             switched = setCrtc(display, resources, page);

@@ -1,7 +1,8 @@
 // One monitor at 640x480 through RandR, and its own mode given back.
 //
 // Full screen is a desktop-sized window on the monitor that holds it. Where that monitor
-// offers 640x480, its CRTC alone is switched to that mode, in place: no other monitor
+// offers 640x480, and is a real one (not Xwayland's, which only emulates modes), its CRTC
+// alone is switched to that mode, in place: no other monitor
 // moves and the X screen keeps its size. In the same server grab as the switch, the
 // monitor's mode is recorded on the root window under the guardian's lease
 // (desktop_record.h; mode_guardian.h says how it comes back however the run ends).

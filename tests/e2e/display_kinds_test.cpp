@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/core/page_convert.h"
+#include "platform/display.h"
 #include "program_fixture.h"
 
 namespace {
@@ -74,6 +76,16 @@ TEST_P(DisplayKindTest, ShowsThePictureSwitchesWithAltEnterAndEndsOnAKey) {
                          << describe(counts.firstUndisplayable) << " at " << counts.firstUndisplayableX << ","
                          << counts.firstUndisplayableY;
     waitForFullScreen(true, "at the start");
+    if (host) {
+        // On weston's output, full screen is the output's real size: the picture at the
+        // largest whole factor, centred, black around it, never stretched to the output's
+        // shape (Xwayland's emulated 640x480 would be).
+        const Placement at = placePicture(kWestonOutput.width, kWestonOutput.height);
+        const Rect inside{at.offsetX, at.offsetY, kScreenWidth * at.scale, kScreenHeight * at.scale};
+        const PixelCounts around = countPixels(seen(), inside);
+        EXPECT_EQ(around.nonBlackOutside, 0) << "picture outside " << describe(inside) << ", e.g. at "
+                                             << around.firstOutsideX << "," << around.firstOutsideY;
+    }
 
     typeChord(display.get(), {XK_Alt_L, XK_Return});
     waitForFullScreen(false, "after Alt+Enter");

@@ -61,17 +61,16 @@ protected:
     bool needsXorg() const override { return GetParam().server == Server::XorgDummy; }
 
     // Whether the program's monitor is at 640x480, as far as another client can tell: on
-    // Xorg the monitor's mode, the rest of the layout unchanged; under Xwayland, which
-    // emulates the mode for the program alone and shows every other client the real one,
-    // the record of the mode switched from that the program keeps on the root window.
+    // Xorg the monitor's mode, the rest of the layout unchanged. Xwayland only emulates
+    // modes, for the client that sets them, and its compositor scales that client's window
+    // as it sees fit: the program switches nothing there, and no record of a switch ever
+    // stands on the root window.
     void expectSwitched(bool switched, const std::string& when) {
         if (GetParam().server == Server::XorgDummy) {
             expectLayout(switched ? programLayout() : desktopLayout, when);
             return;
         }
-        const std::optional<double> seen = pollUntil([&] { return modeRecordStands(display.get()) == switched; }, kEndLimit);
-        EXPECT_TRUE(seen) << when << ": the program's record of the desktop's mode is "
-                          << (switched ? "missing" : "still there");
+        EXPECT_FALSE(modeRecordStands(display.get())) << when << ": a record of a switch under Xwayland";
         EXPECT_EQ(describe(readLayout(display.get())), describe(desktopLayout)) << when;
     }
 };
