@@ -72,3 +72,8 @@ KeyTranslation translateXkbKey(xkb_keysym_t symbol, std::uint32_t character, boo
     // Any other key (media, system and the like) still ends the run.
     return extended(ScanCode::Other);
 }
+
+KeyTranslation translateXkbPress(xkb_state* state, xkb_keycode_t code) {
+    const bool alt = xkb_state_mod_name_is_active(state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
+    return translateXkbKey(xkb_state_key_get_one_sym(state, code), xkb_state_key_get_utf32(state, code), alt);
+}

@@ -14,3 +14,6 @@
 // `character` is the key's UTF-32 character, 0 for none; `alt`, whether Alt is held.
 // Wayland sends no repeats of a held key, so a press is always the first.
 KeyTranslation translateXkbKey(xkb_keysym_t symbol, std::uint32_t character, bool alt);
+
+// The press of key `code` (xkbcommon's, the kernel's plus 8) under the keyboard's `state`.
+KeyTranslation translateXkbPress(xkb_state* state, xkb_keycode_t code);

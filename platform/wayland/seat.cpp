@@ -44,10 +44,7 @@ void pressKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint3
         return;
     }
     // Wayland's key numbers are the kernel's; xkbcommon's, X's, are 8 higher.
-    const xkb_keycode_t code = key + 8;
-    const bool alt = xkb_state_mod_name_is_active(seat.state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
-    const KeyTranslation translated = translateXkbKey(xkb_state_key_get_one_sym(seat.state, code),
-                                                      xkb_state_key_get_utf32(seat.state, code), alt);
+    const KeyTranslation translated = translateXkbPress(seat.state, key + 8);
     if (translated.outcome == KeyOutcome::Queue) {
         pushKey(seat.keys, translated.text);
     } else if (translated.outcome == KeyOutcome::ToggleFullScreen) {
