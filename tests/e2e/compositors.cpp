@@ -317,11 +317,15 @@ void Compositor::waitForNestedWindow() {
                                  std::to_string(output_.height) + " output on " + host_.displayName() + ":\n" +
                                  describeWindows(hostDisplay_.get()) + "its log ends:\n" + logTail());
     }
-    // The pointer on the output, as a person's is: the compositor's own, which a nested
-    // compositor moves only as the host's enters its window and moves on it, at the
-    // output's centre, where a full-screen program's window has it.
+    // The host's pointer beside the output, where no compositor sees it. Mutter, though,
+    // draws its own pointer at the output's corner until the host's enters its window: there
+    // the pointer comes onto the output's centre, where a full-screen program's window has
+    // it. (Weston, whose pointer was brought in so, lost a key typed later in 2 of 8 runs
+    // beside another row.)
     movePointerTo(hostDisplay_.get(), output_.width + 32, output_.height + 32);
-    movePointerTo(hostDisplay_.get(), output_.width / 2, output_.height / 2);
+    if (kind_ == CompositorKind::Mutter) {
+        movePointerTo(hostDisplay_.get(), output_.width / 2, output_.height / 2);
+    }
 }
 
 Screenshot Compositor::capture() {
