@@ -19,6 +19,11 @@ packages_end_to_end=(xvfb xserver-xorg-core xserver-xorg-video-dummy openbox wes
                      x11-xserver-utils libxtst-dev libxres-dev libxfixes-dev dbus-daemon dbus-bin dbus-x11 at-spi2-core)
 # scripts/test.sh, and the sanitizer, soak and Valgrind runs, which build the same tree.
 packages_test=("${packages_run[@]}" "${packages_unit_tests[@]}" "${packages_end_to_end[@]}")
+# scripts/test-compositors.sh: the test build, and the Wayland desktops people run, as the
+# tests start them: sway (with swaybg for its desktop, grim to read its output back and
+# wtype for a keyboard), KWin and mutter under a session bus of their own, weston, each
+# with Xwayland.
+packages_compositors=("${packages_test[@]}" sway grim wtype kwin-wayland mutter)
 packages_valgrind=(valgrind)
 # scripts/test-under-load.sh: the end-to-end tests with both cores kept busy.
 packages_under_load=(stress-ng)
@@ -82,6 +87,11 @@ declare -A package_provides=(
   [xserver-xorg-video-dummy]="Xorg's dummy video driver"
   [openbox]="the Openbox window manager"
   [weston]="weston, the reference Wayland compositor"
+  [sway]="sway, the i3-like Wayland compositor on wlroots (swaymsg, and swaybg for its desktop)"
+  [grim]="grim, which reads a wlroots compositor's output back"
+  [wtype]="wtype, which types on a Wayland compositor through a virtual keyboard"
+  [kwin-wayland]="kwin_wayland, Plasma's Wayland compositor"
+  [mutter]="mutter, GNOME's Wayland compositor"
   [xwayland]="Xwayland, the X server of a Wayland desktop"
   [libdecor-0-plugin-1-cairo]="libdecor's plugin that draws a Wayland window's title bar"
   [x11-xserver-utils]="xrandr"

@@ -16,7 +16,7 @@ export TSAN_OPTIONS=suppressions=$here/tests/sanitizers/tsan.supp:halt_on_error=
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 cmake --preset asan >/dev/null
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j2
+ctest --test-dir build-asan -LE compositor --output-on-failure -j2
 
 echo "== ThreadSanitizer: the end-to-end tests"
 cmake --preset tsan >/dev/null

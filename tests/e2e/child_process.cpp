@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -34,7 +35,20 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 // Runs in the forked child: only async-signal-safe calls until execve.
 [[noreturn]] void becomeChild(const char* path, char* const* arguments, char* const* environment,
                               const char* stdoutPath, const char* stderrPath, int inheritedFd,
-                              bool standardStreamsClosed, bool ownProcessGroup, pid_t parent) {
+                              bool standardStreamsClosed, bool ownProcessGroup, const RunAs* runAs,
+                              pid_t parent) {
+    // Opened before any change of user, as the test's own files.
+    const int input = open("/dev/null", O_RDONLY);
+    const int output = open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errors = open(stderrPath, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (input < 0 || output < 0 || errors < 0) {
+        _exit(127);
+    }
+    if (runAs != nullptr && (setgroups(1, &runAs->gid) != 0 || setresgid(runAs->gid, runAs->gid, runAs->gid) != 0 ||
+                             setresuid(runAs->uid, runAs->uid, runAs->uid) != 0)) {
+        _exit(127);
+    }
+    // After the change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (ownProcessGroup) {
         setpgid(0, 0);
@@ -45,12 +59,6 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     // Tests kill programs with SIGSEGV and the like on purpose: no core files.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    const int input = open("/dev/null", O_RDONLY);
-    const int output = open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errors = open(stderrPath, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (input < 0 || output < 0 || errors < 0) {
-        _exit(127);
-    }
     dup2(input, 0);
     dup2(output, 1);
     dup2(errors, 2);
@@ -85,7 +93,8 @@ pid_t startProcess(const Launch& launch) {
     if (pid == 0) {
         becomeChild(arguments[0].c_str(), argumentPointers.data(), environmentPointers.data(),
                     launch.stdoutPath.c_str(), launch.stderrPath.c_str(), launch.inheritedFd,
-                    launch.standardStreamsClosed, launch.ownProcessGroup, parent);
+                    launch.standardStreamsClosed, launch.ownProcessGroup,
+                    launch.runAs ? &*launch.runAs : nullptr, parent);
     }
     if (launch.ownProcessGroup) {
         // Both sides, as a shell does: whichever runs first, the group stands before either goes on.

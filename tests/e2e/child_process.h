@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+// A user a child runs as, where the test runs as root: some servers refuse to run as root.
+struct RunAs {
+    uid_t uid;
+    gid_t gid;
+};
+
 struct Launch {
     std::vector<std::string> arguments;   // arguments[0] is the executable's path
     std::vector<std::string> environment; // "NAME=value" entries, the whole environment
@@ -19,6 +25,7 @@ struct Launch {
     int inheritedFd = -1;                 // one descriptor the child keeps open, or -1
     bool standardStreamsClosed = false;   // the child starts with descriptors 0 to 2 closed
     bool ownProcessGroup = false;         // the child leads a process group of its own, as a shell's job
+    std::optional<RunAs> runAs;           // the user the child runs as, with that user's group alone
 };
 
 // Forks and executes. The child reads /dev/null, never dumps core, and dies with

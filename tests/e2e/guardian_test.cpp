@@ -2,78 +2,21 @@
 // named for what it is, and holding nothing of the program's but its socket to it, so a
 // caller waiting for the program's output or pipes to close never waits on the guardian.
 #include <fcntl.h>
-#include <linux/inet_diag.h>
-#include <linux/netlink.h>
-#include <linux/rtnetlink.h>
-#include <linux/sock_diag.h>
-#include <linux/unix_diag.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <optional>
 
 #include "program_fixture.h"
+#include "sockets.h"
 
 namespace {
 
 std::string commandName(pid_t pid) {
     std::string name = readFile("/proc/" + std::to_string(pid) + "/comm");
     return name.substr(0, name.find('\n'));
-}
-
-// The inode of the socket at the other end of the local socket `inode`, from the
-// kernel's socket diagnostics; empty where it has none or the kernel does not say.
-std::optional<unsigned> peerOf(unsigned inode) {
-    const int link = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (link < 0) {
-        return std::nullopt;
-    }
-    struct {
-        nlmsghdr header;
-        unix_diag_req request;
-    } question{};
-    question.header.nlmsg_len = sizeof question;
-    question.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    question.header.nlmsg_flags = NLM_F_REQUEST;
-    question.request.sdiag_family = AF_UNIX;
-    question.request.udiag_states = ~0u;
-    question.request.udiag_ino = inode;
-    question.request.udiag_show = UDIAG_SHOW_PEER;
-    question.request.udiag_cookie[0] = INET_DIAG_NOCOOKIE;  // any socket of that inode
-    question.request.udiag_cookie[1] = INET_DIAG_NOCOOKIE;
-    alignas(nlmsghdr) char answer[1024];
-    std::optional<unsigned> peer;
-    if (send(link, &question, sizeof question, 0) == static_cast<ssize_t>(sizeof question)) {
-        const ssize_t length = recv(link, answer, sizeof answer, 0);
-        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
-        if (length > 0 && NLMSG_OK(header, static_cast<unsigned>(length)) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
-            const auto* message = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
-            int left = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof *message));
-            for (auto* attribute = reinterpret_cast<const rtattr*>(message + 1); RTA_OK(attribute, left);
-                 attribute = RTA_NEXT(attribute, left)) {
-                if (attribute->rta_type == UNIX_DIAG_PEER) {
-                    peer = *static_cast<const unsigned*>(RTA_DATA(attribute));
-                }
-            }
-        }
-    }
-    close(link);
-    return peer;
-}
-
-// What each open descriptor of the process is: a path, or "socket:[inode]", "pipe:[inode]".
-std::map<int, std::string> descriptorsOf(pid_t pid) {
-    std::map<int, std::string> found;
-    const std::string directory = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
-        found[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path(), ignored).string();
-    }
-    return found;
 }
 
 struct GuardianCase {

@@ -9,10 +9,11 @@
 
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
                               const std::vector<std::string>& extraEnvironment, int inheritedFd,
-                              bool standardStreamsClosed) {
+                              bool standardStreamsClosed, const std::optional<RunAs>& runAs,
+                              const std::string& executable) {
     static int runs = 0;
     Launch launch;
-    launch.arguments = {DISCTRAIL_PATH};
+    launch.arguments = {executable};
     launch.environment = environmentWithoutDisplay();
     if (displayName) {
         launch.environment.push_back("DISPLAY=" + *displayName);
@@ -31,6 +32,7 @@ RunningProgram startDisctrail(const std::optional<std::string>& displayName,
     // As a shell starts a job: signals to the run's group reach the run and whatever stays
     // in its group, and never the test.
     launch.ownProcessGroup = true;
+    launch.runAs = runAs;
 
     RunningProgram program;
     program.stdoutPath = launch.stdoutPath;

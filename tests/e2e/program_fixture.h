@@ -40,10 +40,12 @@ struct RunningProgram {
 // to `displayName`, or unset when there is none, and the `extraEnvironment` entries
 // ("NAME=value") in place of any of the same name; it inherits `inheritedFd` open, as
 // from a caller's pipe, where one is given, and starts with its standard streams closed
-// where asked, as some launchers start programs.
+// where asked, as some launchers start programs; as `runAs` where given, from a copy of
+// the program at `executable` where given.
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
                               const std::vector<std::string>& extraEnvironment = {}, int inheritedFd = -1,
-                              bool standardStreamsClosed = false);
+                              bool standardStreamsClosed = false, const std::optional<RunAs>& runAs = std::nullopt,
+                              const std::string& executable = DISCTRAIL_PATH);
 
 // A file removed when the test ends, however it ends.
 struct RemovedAtEnd {

@@ -1,5 +1,6 @@
 #include "screenshot.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>
@@ -140,10 +141,51 @@ BlockCounts countMixedBlocks(const Screenshot& picture, const Rect& area, int sc
     return counts;
 }
 
+Rect nonBlackBounds(const Screenshot& picture) {
+    int left = picture.width;
+    int top = picture.height;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (!picture.at(x, y).isBlack()) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? Rect{0, 0, 0, 0} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
 void writePpm(const Screenshot& picture, const std::string& path) {
     std::ofstream file(path, std::ios::binary);
     file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
     for (const Rgb& pixel : picture.pixels) {
         file.put(static_cast<char>(pixel.red)).put(static_cast<char>(pixel.green)).put(static_cast<char>(pixel.blue));
     }
+}
+
+Screenshot readPpm(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    file.get();  // the one whitespace character before the pixels
+    Screenshot picture;
+    if (!file || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
+        return picture;
+    }
+    static_assert(sizeof(Rgb) == 3, "a pixel as the file lays it out");
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * height);
+    if (!file.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * sizeof(Rgb)))) {
+        return picture;
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.pixels = std::move(pixels);
+    return picture;
 }

@@ -80,5 +80,11 @@ struct BlockCounts {
 };
 BlockCounts countMixedBlocks(const Screenshot& picture, const Rect& area, int scale);
 
+// The smallest rectangle that holds every pixel that is not black; empty (0x0) when all are.
+Rect nonBlackBounds(const Screenshot& picture);
+
 // Writes the picture as a binary PPM, for looking at after a failure.
 void writePpm(const Screenshot& picture, const std::string& path);
+// Reads a binary PPM of 8-bit channels, as grim writes it; empty (0x0) when the file is
+// not one.
+Screenshot readPpm(const std::string& path);

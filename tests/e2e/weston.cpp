@@ -1,6 +1,7 @@
 #include "weston.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,9 +35,13 @@ std::string xwaylandDisplayIn(const std::string& log) {
 
 } // namespace
 
-Weston startWeston(const XServer& host, bool xwayland, int outputWidth, int outputHeight) {
+Weston startWeston(const XServer& host, bool xwayland, int outputWidth, int outputHeight, int scale,
+                   const std::optional<RunAs>& runAs) {
     Weston weston;
     weston.runtimeDirectory = makeTemporaryDirectory("disctrail-weston");
+    if (runAs && chown(weston.runtimeDirectory.c_str(), runAs->uid, runAs->gid) != 0) {
+        throw std::runtime_error("cannot give " + weston.runtimeDirectory + " to the user weston runs as");
+    }
     chmod(weston.runtimeDirectory.c_str(), 0700);
     weston.socketName = "disctrail-wayland";
     weston.logPath = weston.runtimeDirectory + "/weston.log";
@@ -58,8 +63,9 @@ Weston startWeston(const XServer& host, bool xwayland, int outputWidth, int outp
 
     Launch launch;
     launch.arguments = {WESTON_PATH,        "--backend=x11-backend.so", "--use-pixman", "--config=" + configPath,
-                        "--socket=" + weston.socketName, "--width=" + std::to_string(outputWidth),
-                        "--height=" + std::to_string(outputHeight), "--log=" + weston.logPath};
+                        "--socket=" + weston.socketName, "--width=" + std::to_string(outputWidth / scale),
+                        "--height=" + std::to_string(outputHeight / scale), "--scale=" + std::to_string(scale),
+                        "--log=" + weston.logPath};
     if (xwayland) {
         launch.arguments.push_back("--xwayland");
     }
@@ -69,6 +75,7 @@ Weston startWeston(const XServer& host, bool xwayland, int outputWidth, int outp
     launch.environment.push_back("XDG_RUNTIME_DIR=" + weston.runtimeDirectory);
     launch.stdoutPath = weston.runtimeDirectory + "/output.log";
     launch.stderrPath = launch.stdoutPath;
+    launch.runAs = runAs;
     weston.pid = startProcess(launch);
 
     // Ready when a person would start a program: weston takes clients, and its desktop is

@@ -7,10 +7,12 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <X11/Xlib.h>
 
+#include "child_process.h"
 #include "screenshot.h"
 #include "x_server.h"
 
@@ -32,9 +34,11 @@ constexpr Rgb kWestonBackground{0x40, 0x60, 0x80};
 // Starts weston on `host` (whose screen must be larger than its output) with the pixman
 // renderer and no configuration of anyone's, with Xwayland when asked, and waits until it
 // takes clients and shows its desktop, panel and background drawn. Its one output shows at kWestonOutput's place, of kWestonOutput's size
-// unless another is given. Throws with its log when it does not start.
+// unless another is given, in device pixels, at a whole `scale`; as `runAs` where given.
+// Throws with its log when it does not start.
 Weston startWeston(const XServer& host, bool xwayland, int outputWidth = kWestonOutput.width,
-                   int outputHeight = kWestonOutput.height);
+                   int outputHeight = kWestonOutput.height, int scale = 1,
+                   const std::optional<RunAs>& runAs = std::nullopt);
 void stopWeston(Weston& weston);
 
 // A click of the first button at (x, y) on weston's output, as a person makes it. Weston's

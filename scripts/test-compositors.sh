@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the compositors' rows: the program on weston, sway, KWin and mutter at their scales,
+# natively and through Xwayland, each test in namespaces of its own (ctest label
+# "compositor"). sway and Xwayland refuse to run as root: run as root, as CI is, the tests
+# run their sessions as the user disctrail-test, made here where it is missing (a system
+# user, no home, no login).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/ensure-packages.sh compositors
+if [ "$(id -u)" -eq 0 ] && ! getent passwd disctrail-test >/dev/null; then
+  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin disctrail-test
+fi
+cmake --preset test >/dev/null
+cmake --build build
+ctest --test-dir build -L compositor --output-on-failure -j2
