@@ -311,8 +311,12 @@ TEST_P(CompositorTest, ShowsThePictureWholeAndCrispAndEndsOnALetter) {
                 return left.empty();
             },
             kEndLimit);
+        std::string which;
+        for (pid_t pid : left) {
+            which += " " + std::to_string(pid) + " (" + executableOf(pid) + ")";
+        }
         EXPECT_TRUE(gone) << left.size() << " processes of the run, PID " << ended << ", left "
-                          << kEndLimit.count() << " ms after its end";
+                          << kEndLimit.count() << " ms after its end:" << which;
 
         std::cout << "[ measured ] " << row.name << " run " << run << ": the picture as it must be "
                   << secondsToPicture << " s after the start, "
