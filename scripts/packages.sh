@@ -5,8 +5,8 @@
 
 # scripts/run.sh: the program alone.
 packages_run=(g++ cmake ninja-build libsdl2-dev libx11-dev libxrandr-dev)
-# The unit tests.
-packages_unit_tests=(libgtest-dev libmpfr-dev)
+# The unit tests (libpng reads the icons' pixels).
+packages_unit_tests=(libgtest-dev libmpfr-dev libpng-dev)
 # The end-to-end tests: X servers, a window manager, weston for Wayland and Xwayland (with
 # libdecor's plugin, which draws the title bar a test closes the window by), xrandr to
 # arrange monitors, and the X extensions that drive them.
