@@ -129,7 +129,8 @@ declare -A package_provides=(
 # installer (package_installers). "-" where a name is not certain: the message then says
 # what the package provides. Arch's libraries carry their headers; its SDL2, like Fedora's
 # since 42, is sdl2-compat, SDL2's API over SDL 3. openSUSE's SDL2 is named by what it
-# provides to pkg-config, which its libSDL2-devel and its sdl2-compat-devel both do.
+# provides to pkg-config, which RPM gives the development package of its SDL2 and of
+# sdl2-compat alike (sdl2-compat's .pc file says it provides sdl2).
 package_systems=(fedora arch opensuse)
 package_names=(
   # Debian       Fedora           Arch          openSUSE
