@@ -9,9 +9,11 @@ packages_run=(g++ cmake ninja-build libsdl2-dev libx11-dev libxrandr-dev)
 packages_unit_tests=(libgtest-dev libmpfr-dev libpng-dev)
 # The end-to-end tests: X servers, a window manager, weston for Wayland and Xwayland (with
 # libdecor's plugin, which draws the title bar a test closes the window by), xrandr to
-# arrange monitors, and the X extensions that drive them.
+# arrange monitors, and the X extensions that drive them; and D-Bus as a desktop has it,
+# dbus-x11's launcher and the accessibility bus among it, with a session bus of the tests'
+# own.
 packages_end_to_end=(xvfb xserver-xorg-core xserver-xorg-video-dummy openbox weston xwayland libdecor-0-plugin-1-cairo
-                     x11-xserver-utils libxtst-dev libxres-dev libxfixes-dev)
+                     x11-xserver-utils libxtst-dev libxres-dev libxfixes-dev dbus-daemon dbus-bin dbus-x11 at-spi2-core)
 # scripts/test.sh, and the sanitizer, soak and Valgrind runs, which build the same tree.
 packages_test=("${packages_run[@]}" "${packages_unit_tests[@]}" "${packages_end_to_end[@]}")
 packages_valgrind=(valgrind)
@@ -82,6 +84,10 @@ declare -A package_provides=(
   [libxtst-dev]="the X XTest extension's development files (libXtst)"
   [libxres-dev]="the X Resource extension's development files (libXRes)"
   [libxfixes-dev]="the X XFixes extension's development files (libXfixes)"
+  [dbus-daemon]="the D-Bus message bus daemon (dbus-daemon)"
+  [dbus-bin]="D-Bus's command-line tools (dbus-send)"
+  [dbus-x11]="dbus-launch, which starts a session bus through X where none is known"
+  [at-spi2-core]="the accessibility bus a desktop runs on D-Bus"
   [valgrind]="Valgrind"
   [stress-ng]="stress-ng, which keeps processors busy"
   [build-essential]="the C and C++ toolchain a Debian package build expects"

@@ -7,6 +7,8 @@
 // server answers, and a run nobody can see cannot be ended either; so only real displays
 // are tried, and where none answers the line names what the environment pointed at.
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,36 @@ void forgetEmptyDisplayNames() {
     }
 }
 
+// Whether the user's session bus is known: named in DBUS_SESSION_BUS_ADDRESS, or listening
+// at XDG_RUNTIME_DIR/bus, where libdbus looks first, as a socket of the user's own.
+bool sessionBusKnown() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+        return true;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] == 0) {
+        return false;
+    }
+    char path[4096];
+    struct stat found;
+    return std::snprintf(path, sizeof path, "%s/bus", runtime) < static_cast<int>(sizeof path) &&
+           stat(path, &found) == 0 && S_ISSOCK(found.st_mode) && found.st_uid == geteuid();
+}
+
+// SDL connects to the session bus as it starts (for a screensaver to inhibit and an input
+// method to ask). Where no session bus is known, as in a bare X session (startx with a
+// plain window manager, a kiosk), libdbus would start one of its own through X:
+// dbus-launch and a dbus-daemon that outlive the run, keep connections to the X server and
+// leave a socket in /tmp, a new pair each run, and the picture waits for them, for a bus
+// that offers the program nothing. libdbus launches one only for the address it falls back
+// to, "autolaunch:"; any other address stops it, and "disabled:", naming no transport,
+// fails at once without a try. The bus of a desktop session is used as before.
+void keepDBusFromLaunchingABus() {
+    if (!sessionBusKnown()) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+}
+
 // Whether a Wayland compositor can be reached by name: libwayland looks for a relative
 // name in XDG_RUNTIME_DIR, and where that is unset it only complains on standard error.
 bool waylandNamed() {
@@ -64,6 +96,7 @@ void prepareWindowSystem() {
     // Before SDL opens its connection: SDL chains its own handler to the one it finds.
     handleXErrors();
     forgetEmptyDisplayNames();
+    keepDBusFromLaunchingABus();
 }
 
 bool prepareVideo(char* failure, std::size_t failureSize) {

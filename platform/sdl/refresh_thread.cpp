@@ -79,6 +79,7 @@ void showChanges(ScreenWindow& screen, const Taken& taken, bool toggle) {
         SDL_ShowCursor(taken.hidePointer ? SDL_DISABLE : SDL_ENABLE);
         screen.pointerHidden = taken.hidePointer;
     }
+    keepFullScreenAsAsked(screen);
     if (toggle) {
         toggleFullScreen(screen);
         screen.system->followMonitorMode(screen);

@@ -7,6 +7,28 @@
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/window_system.h"
 
+namespace {
+
+bool reportsFullScreen(const ScreenWindow& screen) {
+    return (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Asks SDL for full screen, or for a centred window.
+void askForFullScreen(ScreenWindow& screen, bool fullScreen) {
+    const Uint32 flag = fullScreen ? screen.system->fullScreenFlag(SDL_GetWindowDisplayIndex(screen.window)) : 0;
+    if (SDL_SetWindowFullscreen(screen.window, flag) == 0) {
+        screen.fullScreen = fullScreen;
+        if (!fullScreen) {
+            SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        screen.system->fullScreenSwitched(screen);
+    }
+    screen.redrawAll = true;
+    screen.clearBorders = true;
+}
+
+} // namespace
+
 bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_t failureSize) {
     screen.system = &chooseWindowSystem(SDL_GetCurrentVideoDriver());
     const WindowSystem& system = *screen.system;
@@ -26,6 +48,8 @@ bool openWindow(ScreenWindow& screen, bool fullScreen, char* failure, std::size_
         std::snprintf(failure, failureSize, "%s", sdlFailure());
         return false;
     }
+    screen.fullScreenReported = reportsFullScreen(screen);
+    screen.switchCarriedOut = screen.fullScreenReported == screen.fullScreen;
     system.learnWindow(screen);
     screen.presenter = system.choosePresenter(screen.window);
     if (!screen.presenter->open(screen, failure, failureSize)) {
@@ -53,17 +77,36 @@ void closeWindow(ScreenWindow& screen) {
     screen = ScreenWindow{};
 }
 
+
 void toggleFullScreen(ScreenWindow& screen) {
-    const Uint32 wanted = screen.fullScreen ? 0 : screen.system->fullScreenFlag(SDL_GetWindowDisplayIndex(screen.window));
-    if (SDL_SetWindowFullscreen(screen.window, wanted) == 0) {
-        screen.fullScreen = !screen.fullScreen;
-        if (!screen.fullScreen) {
-            SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-        screen.system->fullScreenSwitched(screen);
+    const bool carriedOut = screen.switchCarriedOut;
+    askForFullScreen(screen, !screen.fullScreen);
+    screen.fullScreenReported = reportsFullScreen(screen);
+    screen.switchCarriedOut = carriedOut && screen.fullScreenReported == screen.fullScreen;
+}
+
+// SDL 2.26 reports a switch as carried out as soon as it is asked for. SDL 3 (under
+// sdl2-compat) reports it only once the window manager confirms it, waits a tenth of a
+// second at most for the one before to be confirmed, and then takes a switch to the state
+// it still reports for nothing to do: Alt+Enter pressed while the window manager has yet
+// to confirm the full screen the window opened in would be lost, the window staying full
+// screen. So until SDL has reported the state last asked for, any other state it reports
+// is an earlier switch ending, and the last one asked for is asked for again. Once it has,
+// a state it reports otherwise (the window manager's own switch) is left alone, as SDL 2
+// leaves it. With no window manager SDL 3 never reports full screen, and nothing is asked
+// again.
+void keepFullScreenAsAsked(ScreenWindow& screen) {
+    const bool reported = reportsFullScreen(screen);
+    if (reported == screen.fullScreenReported) {
+        return;
     }
-    screen.redrawAll = true;
-    screen.clearBorders = true;
+    screen.fullScreenReported = reported;
+    if (reported == screen.fullScreen) {
+        screen.switchCarriedOut = true;
+    } else if (!screen.switchCarriedOut) {
+        askForFullScreen(screen, screen.fullScreen);
+        screen.fullScreenReported = reportsFullScreen(screen);
+    }
 }
 
 void movePointerTo(ScreenWindow& screen, std::int32_t x, std::int32_t y) {

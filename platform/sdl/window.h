@@ -24,7 +24,9 @@ struct ScreenWindow {
     const WindowSystem* system;  // what the window system does beyond SDL, chosen at open
     SDL_Window* window;
     const Presenter* presenter;  // how the picture reaches the screen, chosen at open
-    bool fullScreen;
+    bool fullScreen;         // as last asked of SDL
+    bool fullScreenReported; // as SDL last reported it
+    bool switchCarriedOut;   // SDL has reported full screen as last asked
     bool focused;            // the window has the keyboard focus, or is new and has not heard otherwise
     bool focusReported;      // the window system has said the window has the keyboard focus
     bool moved;              // the window has moved or changed size since the window system last looked
@@ -44,6 +46,9 @@ void closeWindow(ScreenWindow& screen);
 
 // Alt+Enter: full screen to a centred window, or back.
 void toggleFullScreen(ScreenWindow& screen);
+// After each pass's events: a switch that SDL dropped, asked for while the one before was
+// still being carried out, is asked for again once that one has ended.
+void keepFullScreenAsAsked(ScreenWindow& screen);
 
 // The user has switched away from full screen: to another window, or the picture hidden.
 // Nothing is shown then; a window that is not full screen goes on showing the picture.

@@ -201,9 +201,11 @@ RRCrtc monitorAt(Display* display, int x, int y) {
         return 0;
     }
     // A monitor unplugged between two of these requests (a dock, a DisplayLink adapter)
-    // has the later ones refused: then it is found nowhere, which is no fault.
+    // has the later ones about it refused, which is no fault: it is found nowhere. The
+    // window's own monitor, where the server answered for it, is still the one found,
+    // whatever was refused about another: taken for gone, it would be given its mode back
+    // and switched again, two blank screens for nothing.
     expectXErrors(display);
-    const unsigned long from = nextXRequest(display);
     RRCrtc crtc = 0;
     if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display))) {
         CrtcSetting found{};
@@ -211,9 +213,8 @@ RRCrtc monitorAt(Display* display, int x, int y) {
         crtc = crtcAt(display, resources, x, y, found, area) ? found.crtc : 0;
         XRRFreeScreenResources(resources);
     }
-    const bool refused = xErrorSince(display, from) != Success;
     stopExpectingXErrors(display);
-    return refused ? 0 : crtc;
+    return crtc;
 }
 
 bool switchMonitor(Display* display, const Lease& lease, int x, int y, MonitorShown& monitor) {

@@ -41,7 +41,8 @@ bool hasRandr(Display* display);
 bool displayHasRandr();
 
 // The CRTC that shows root position (x, y); 0 where none does, RandR is missing, or the
-// server refused a request of the lookup (a monitor gone meanwhile).
+// server refused the requests about it (its monitor gone meanwhile). A refusal about
+// another monitor leaves it found.
 RRCrtc monitorAt(Display* display, int x, int y);
 
 // Switches the monitor that shows root position (x, y) to a mode that shows 640x480,

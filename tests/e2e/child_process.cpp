@@ -231,8 +231,11 @@ std::string executableOf(pid_t pid) {
     return error ? std::string() : target.string();
 }
 
-std::vector<pid_t> processesRunning(const std::string& executable, const std::string& environmentEntry) {
-    const std::filesystem::path wanted = std::filesystem::weakly_canonical(executable);
+namespace {
+
+// Every process but zombies that has `environmentEntry` in its environment and passes
+// `wanted`, by its PID.
+std::vector<pid_t> processesWith(const std::string& environmentEntry, const std::function<bool(pid_t)>& wanted) {
     std::vector<pid_t> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
@@ -241,7 +244,7 @@ std::vector<pid_t> processesRunning(const std::string& executable, const std::st
             continue;
         }
         const pid_t pid = std::stoi(name);
-        if (executableOf(pid) != wanted.string() || processState(pid) == 'Z') {
+        if (processState(pid) == 'Z' || !wanted(pid)) {
             continue;
         }
         // The environment is NUL-separated; a leading NUL makes each entry's start findable.
@@ -251,6 +254,17 @@ std::vector<pid_t> processesRunning(const std::string& executable, const std::st
         }
     }
     return found;
+}
+
+} // namespace
+
+std::vector<pid_t> processesRunning(const std::string& executable, const std::string& environmentEntry) {
+    const std::string wanted = std::filesystem::weakly_canonical(executable).string();
+    return processesWith(environmentEntry, [&](pid_t pid) { return executableOf(pid) == wanted; });
+}
+
+std::vector<pid_t> processesOfRun(const std::string& environmentEntry) {
+    return processesWith(environmentEntry, [](pid_t) { return true; });
 }
 
 std::optional<double> pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -286,8 +300,8 @@ std::vector<std::string> environmentWithoutDisplay() {
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
-            name != "XAUTHORITY") {
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "XAUTHORITY" &&
+            name != "DBUS_SESSION_BUS_ADDRESS") {
             kept.push_back(text);
         }
     }

@@ -85,6 +85,10 @@ std::string executableOf(pid_t pid);
 // ("NAME=value") in its environment: a run and whatever it forked, wherever those have
 // been reparented, and nothing of another run.
 std::vector<pid_t> processesRunning(const std::string& executable, const std::string& environmentEntry);
+// Every process but zombies that has `environmentEntry` in its environment, whatever it
+// runs: a run and everything it started, however far from it, that kept the environment
+// it was given (a bus daemon that libdbus launched, say), wherever it was reparented.
+std::vector<pid_t> processesOfRun(const std::string& environmentEntry);
 
 // Polls `done` every 10 ms until it holds or `limit` runs out: the seconds it took, or
 // nothing when it never held.
@@ -96,8 +100,8 @@ void killAndReap(pid_t pid);
 // SIGTERM, then up to `grace` for the child to end, then SIGKILL; reaps it either way.
 void terminateAndReap(pid_t pid, std::chrono::milliseconds grace);
 
-// The environment of the test process without the variables that choose a display
-// or a video back end, so that a child sees only what a test gives it.
+// The environment of the test process without the variables that choose a display, a
+// video back end or a session bus, so that a child sees only what a test gives it.
 std::vector<std::string> environmentWithoutDisplay();
 
 // A new empty file under the system's temporary directory, by its path.

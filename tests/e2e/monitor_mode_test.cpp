@@ -143,43 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MonitorModeTest, testing::ValuesIn(everyArrang
 // A window manager that gives a new window no focus: the picture shows, but the user is
 // elsewhere, and the monitor stays as it is until the window has the keyboard focus.
 
-// Starts withholding_wm on the server, and waits until it manages the screen: it names
-// its check window on the root.
-WindowManager startWithholdingManager(const XServer& server, Display* display) {
-    WindowManager manager;
-    manager.homeDirectory = makeTemporaryDirectory("disctrail-withholding-wm");
-    manager.logPath = manager.homeDirectory + "/log";
-    Launch launch;
-    launch.arguments = {WITHHOLDING_WM_PATH};
-    launch.environment = environmentWithoutDisplay();
-    launch.environment.push_back("DISPLAY=" + server.displayName());
-    launch.stdoutPath = manager.logPath;
-    launch.stderrPath = manager.logPath;
-    manager.pid = startProcess(launch);
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool manages = pollUntil(
-                             [&] {
-                                 int count = 0;
-                                 Atom* names = XListProperties(display, DefaultRootWindow(display), &count);
-                                 const bool named = std::find(names, names + count, check) != names + count;
-                                 if (names != nullptr) {
-                                     XFree(names);
-                                 }
-                                 return named;
-                             },
-                             kWindowLimit)
-                             .has_value();
-    if (!manages) {
-        const std::string log = tailOfFile(manager.logPath, 10);
-        stopWindowManager(manager);
-        throw std::runtime_error("the withholding window manager did not start; its log ends:\n" + log);
-    }
-    return manager;
-}
-
 TEST_F(MonitorTest, AWindowWithoutTheFocusDoesNotSwitchTheMonitor) {
     ASSERT_NO_FATAL_FAILURE(startServer(ProgramMonitor::Right));
-    windowManager = startWithholdingManager(server, display.get());
+    windowManager = startTestWindowManager(server, WITHHOLDING_WM_PATH);
     program = startDisctrail(server.displayName());
     const WindowWait shown = waitForProgramWindow(display.get(), program.pid, kWindowLimit, [&](const ProgramWindow& found) {
         return found.viewable && showsDrawing(display.get(), found);

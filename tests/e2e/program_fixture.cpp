@@ -285,13 +285,13 @@ void DisctrailTest::expectNothingLeftBehind(pid_t endedPid, const std::optional<
     std::vector<pid_t> left;
     const std::optional<double> processesGone = pollUntil(
         [&] {
-            left = processesRunning(DISCTRAIL_PATH, program.marker);
+            left = processesOfRun(program.marker);
             return left.empty();
         },
         kEndLimit);
     std::string pids;
     for (pid_t pid : left) {
-        pids += " " + std::to_string(pid) + " (state " + std::string(1, processState(pid)) + ")";
+        pids += " " + std::to_string(pid) + " (" + executableOf(pid) + ", state " + std::string(1, processState(pid)) + ")";
     }
     EXPECT_TRUE(processesGone) << "processes of the run still running " << kEndLimit.count()
                                << " ms after its end:" << pids;

@@ -124,7 +124,7 @@ protected:
     };
     SeenAsWindow expectShownAsWindow(const Rect& area);
     // After the program's end, within kEndLimit: no process of the run is left but
-    // zombies (the mode guardian included), no window of `endedPid` is left on the
+    // zombies (the mode guardian, and whatever else it started, included), no window of `endedPid` is left on the
     // server, and the server has `clientsBefore` clients again, when that is known.
     void expectNothingLeftBehind(pid_t endedPid, const std::optional<int>& clientsBefore);
 

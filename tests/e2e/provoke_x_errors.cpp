@@ -14,6 +14,9 @@
 //             about a CRTC (not SDL's: SDL 3 asks its own as the switch is announced) asks
 //             about one that does not exist, as about a monitor unplugged since the CRTCs
 //             were listed (a dock, a DisplayLink adapter): the server refuses it;
+//   "othercrtcgone": the same, but as about another monitor than the one asked about: a
+//             question about a CRTC that does not exist goes first, and the one asked
+//             about is answered;
 //   "teardown": as SDL is asked to destroy the window at the end, a core request on its
 //             connection that the server refuses, left unanswered: its error arrives while
 //             SDL closes the connection.
@@ -21,7 +24,8 @@
 //             its error handler in (the one that asks what SDL must be told), a core
 //             request on it that the server refuses, left unanswered.
 // Each refusal of a mode, and the gone CRTC asked about, is noted as a line in the file
-// PROVOKE_X_ERROR_LOG names, where one is named. Everything else goes to the real SDL and Xrandr.
+// PROVOKE_X_ERROR_LOG names, where one is named; with the gone CRTCs, so is each mode the
+// program (not its guardian) sets a CRTC to. Everything else goes to the real SDL and Xrandr.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/extensions/Xrandr.h>
@@ -165,6 +169,15 @@ extern "C" Status XRRSetCrtcConfig(Display* display, XRRScreenResources* resourc
     }
     const Status status = setCrtcConfig(display, resources, crtc, timestamp, x, y, mode, rotation, outputs, noutputs);
     gSwitched = gSwitched || (page && status == RRSetConfigSuccess);
+    if ((provoking("crtcgone") || provoking("othercrtcgone")) && !inModeGuardian()) {
+        for (int i = 0; i < resources->nmode; ++i) {
+            if (resources->modes[i].id == mode) {
+                char line[64];
+                std::snprintf(line, sizeof line, "set %ux%u\n", resources->modes[i].width, resources->modes[i].height);
+                note(line);
+            }
+        }
+    }
     return status;
 }
 
@@ -172,11 +185,16 @@ extern "C" XRRCrtcInfo* XRRGetCrtcInfo(Display* display, XRRScreenResources* res
     using GetCrtcInfo = XRRCrtcInfo* (*)(Display*, XRRScreenResources*, RRCrtc);
     static const GetCrtcInfo getCrtcInfo = real<GetCrtcInfo>("XRRGetCrtcInfo");
     static bool provoked = false;
-    if (provoking("crtcgone") && gSwitched && !provoked && !inModeGuardian() &&
+    const bool gone = provoking("crtcgone"), otherGone = provoking("othercrtcgone");
+    if ((gone || otherGone) && gSwitched && !provoked && !inModeGuardian() &&
         calledByProgram(__builtin_return_address(0))) {
         provoked = true;
         note("asked about a gone CRTC\n");
-        crtc = kNoSuchResource;  // the server answers BadRRCrtc
+        if (gone) {
+            crtc = kNoSuchResource;  // the server answers BadRRCrtc
+        } else if (XRRCrtcInfo* none = getCrtcInfo(display, resources, kNoSuchResource)) {
+            XRRFreeCrtcInfo(none);
+        }
     }
     return getCrtcInfo(display, resources, crtc);
 }

@@ -101,24 +101,38 @@ TEST_F(DisctrailTest, ErrorChecksNest) {
 
 // A monitor unplugged while the program looks for the one its window is on (a dock, a
 // DisplayLink adapter): the lookup's refused request is no fault, and the run goes on,
-// ends on a key with status 0, and leaves the monitor's own mode.
-TEST_F(DisctrailTest, AMonitorGoneDuringTheLookupIsNoFault) {
+// ends on a key with status 0, and leaves the monitor's own mode. Where the monitor gone
+// is the window's own, the window counts as moved, and its monitor is given back and
+// switched again; where it is another, the window's monitor stays switched.
+struct GoneMonitor {
+    const char* name;
+    const char* provoked;
+    const char* modesSet; // by the run, in order, until its end
+};
+
+void PrintTo(const GoneMonitor& gone, std::ostream* out) { *out << gone.name; }
+
+class GoneMonitorTest : public DisctrailTest, public testing::WithParamInterface<GoneMonitor> {};
+
+TEST_P(GoneMonitorTest, AMonitorGoneDuringTheLookupIsNoFault) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "Xorg on the dummy driver needs root here: its wrapper refuses other users "
                         "outside a console";
     }
+    const GoneMonitor& gone = GetParam();
     server = startXorgDummy();
     display = connectTo(server.displayName());
     ASSERT_TRUE(display);
     const std::optional<Size> desktop = monitorMode(display.get());
     const RemovedAtEnd provokedLog{makeTemporaryFile("disctrail-provoked")};
-    std::vector<std::string> environment = provoking("crtcgone");
+    std::vector<std::string> environment = provoking(gone.provoked);
     environment.push_back("PROVOKE_X_ERROR_LOG=" + provokedLog.path);
     program = startDisctrail(server.displayName(), environment);
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow& found) { return found.width == 640; },
                                           "full screen at 640x480"));
     // The switch moves the window, and the lookup that follows it meets the gone CRTC.
-    EXPECT_TRUE(pollUntil([&] { return readFile(provokedLog.path) == "asked about a gone CRTC\n"; }, kEndLimit))
+    EXPECT_TRUE(pollUntil([&] { return readFile(provokedLog.path).find("asked about a gone CRTC\n") != std::string::npos; },
+                          kEndLimit))
         << "the lookup never asked about the gone CRTC: " << readFile(provokedLog.path);
     expectRunsOn("a monitor gone during the lookup");
     typeChord(display.get(), {XK_a});
@@ -126,7 +140,15 @@ TEST_F(DisctrailTest, AMonitorGoneDuringTheLookupIsNoFault) {
     EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
     EXPECT_EQ(programErrors(), "");
     EXPECT_EQ(describeMode(monitorMode(display.get())), describeMode(desktop));
+    EXPECT_EQ(readFile(provokedLog.path), gone.modesSet);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, GoneMonitorTest,
+    testing::Values(GoneMonitor{"TheWindowsOwn", "crtcgone",
+                                "set 640x480\nasked about a gone CRTC\nset 1024x768\nset 640x480\nset 1024x768\n"},
+                    GoneMonitor{"Another", "othercrtcgone", "set 640x480\nasked about a gone CRTC\nset 1024x768\n"}),
+    [](const testing::TestParamInfo<GoneMonitor>& info) { return std::string(info.param.name); });
 
 TEST_F(DisctrailTest, ARefusedModeSwitchLeavesTheMonitorAsItIsAndTheRunGoesOn) {
     if (geteuid() != 0) {

@@ -236,6 +236,38 @@ WindowManager startOpenbox(const XServer& server) {
     return manager;
 }
 
+WindowManager startTestWindowManager(const XServer& server, const std::string& executable) {
+    WindowManager manager;
+    manager.homeDirectory = makeTemporaryDirectory("disctrail-test-wm");
+    manager.logPath = manager.homeDirectory + "/log";
+    Launch launch;
+    launch.arguments = {executable};
+    launch.environment = environmentWithoutDisplay();
+    launch.environment.push_back("DISPLAY=" + server.displayName());
+    launch.stdoutPath = manager.logPath;
+    launch.stderrPath = manager.logPath;
+    manager.pid = startProcess(launch);
+    const auto announced = [&] {
+        Display* display = XOpenDisplay(server.displayName().c_str());
+        const bool found = display != nullptr && hasSupportingWmCheck(display);
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+        return found;
+    };
+    const Clock::time_point deadline = Clock::now() + kStartLimit;
+    while (!announced()) {
+        if (waitForExit(manager.pid, std::chrono::milliseconds(0)).finished || Clock::now() >= deadline) {
+            const std::string log = tailOfFile(manager.logPath, 10);
+            stopWindowManager(manager);
+            throw std::runtime_error(executable + " did not start managing " + server.displayName() +
+                                     "; its log ends:\n" + log);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return manager;
+}
+
 void stopWindowManager(WindowManager& manager) {
     if (manager.pid > 0) {
         terminateAndReap(manager.pid, std::chrono::milliseconds(5000));

@@ -43,6 +43,10 @@ struct WindowManager {
 // _NET_SUPPORTING_WM_CHECK on the root window, and frames and shows a new window.
 // Throws with its log otherwise.
 WindowManager startOpenbox(const XServer& server);
+// Starts one of the tests' own window managers (withholding_wm, slow_wm) on the server,
+// and waits until it announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
+// Throws with its log otherwise.
+WindowManager startTestWindowManager(const XServer& server, const std::string& executable);
 void stopWindowManager(WindowManager& manager);
 
 // A display number on which no server listens now: neither its socket nor its lock
