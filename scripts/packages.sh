@@ -1,5 +1,6 @@
 # The Debian packages each command needs: the one list the scripts install from
-# (scripts/ensure-packages.sh COMMAND...), and the one CI's clean-machine check purges by.
+# (scripts/ensure-packages.sh COMMAND...), and the one CI's clean-machine check purges by;
+# and the run command's packages as other systems name them, which it tells their users.
 # Sourced, not run.
 # shellcheck shell=bash disable=SC2034
 
