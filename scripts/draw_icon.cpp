@@ -1,17 +1,14 @@
-// The program's icons at the sizes menus, panels, title bars and file lists show them (16
-// to 48 pixels), where the screen's picture shrunk is a dark blur: drawn for the size, a
-// mark of the picture, three discs of a trail in flowing colours on a dark rounded
-// square, the corners outside it transparent. And the larger icons, made from the screen,
-// given the alpha channel an icon's 32-bit image has.
-//   draw_icon SIZE OUTPUT.png               the mark, SIZE x SIZE
-//   draw_icon --opaque INPUT.png OUTPUT.png INPUT as red, green, blue and an opaque alpha
+// The program's icon at one size: its mark, three discs of a trail in the picture's
+// flowing colours on a dark rounded square, the corners outside it transparent. Drawn
+// for each size a menu, panel, title bar, file list or software centre asks for, 16 to
+// 256 pixels, rather than scaled from one, each pixel covered by 8 x 8 samples.
+//   draw_icon SIZE OUTPUT.png
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -99,27 +96,9 @@ bool write(const char* path, int width, int height, const std::vector<unsigned c
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--opaque") == 0) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_file(&image, argv[2]) == 0) {
-            std::fprintf(stderr, "draw_icon: cannot read %s: %s\n", argv[2], image.message);
-            return 1;
-        }
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-        if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
-            std::fprintf(stderr, "draw_icon: cannot read %s: %s\n", argv[2], image.message);
-            return 1;
-        }
-        for (std::size_t alpha = 3; alpha < rgba.size(); alpha += 4) {
-            rgba[alpha] = 255;
-        }
-        return write(argv[3], static_cast<int>(image.width), static_cast<int>(image.height), rgba) ? 0 : 1;
-    }
     const int size = argc == 3 ? std::atoi(argv[1]) : 0;
     if (size < 8 || size > 1024) {
-        std::fprintf(stderr, "usage: draw_icon SIZE OUTPUT.png | draw_icon --opaque INPUT.png OUTPUT.png\n");
+        std::fprintf(stderr, "usage: draw_icon SIZE OUTPUT.png\n");
         return 2;
     }
     return write(argv[2], size, size, drawMark(size)) ? 0 : 1;

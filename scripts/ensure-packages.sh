@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named commands need (scripts/packages.sh) and that
 # are missing: as root directly, otherwise through sudo, otherwise it prints the apt-get
-# command to run and stops. On a system without dpkg it lists the packages and what each
-# provides, and carries on: the build then says what it cannot find.
+# command to run and stops. On a system that is not Debian's kind (no dpkg, or dpkg without
+# apt) it does nothing and says nothing: the build says what it cannot find, and the run
+# command then names what to install in that system's words (name_packages).
 #   scripts/ensure-packages.sh COMMAND...      e.g. scripts/ensure-packages.sh test valgrind
 set -euo pipefail
 source "$(dirname "$0")/packages.sh"
@@ -22,15 +23,7 @@ for command in "$@"; do
   done
 done
 
-if ! command -v dpkg-query >/dev/null 2>&1; then
-  echo "This system has no dpkg, so what disctrail needs cannot be checked or installed here." >&2
-  echo "On Debian 12 it is these packages; install what provides the same on this system:" >&2
-  for package in "${wanted[@]}"; do
-    printf '  %-26s %s\n' "$package" "${package_provides[${package%:*}]:-}" >&2
-  done
-  echo "Going on with the build, which says what it cannot find." >&2
-  exit 0
-fi
+debian_with_apt || exit 0
 
 missing=()
 for package in "${wanted[@]}"; do

@@ -10,16 +10,7 @@ root="$(pwd -P)"
 scripts/ensure-packages.sh package
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/disctrail"
-# The tree: git's files where this is a checkout (those deleted meanwhile left out),
-# otherwise everything but builds and packages.
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  while IFS= read -r -d '' file; do
-    [ -e "$file" ] && cp --parents -- "$file" "$work/disctrail"
-  done < <(git ls-files -z --cached --others --exclude-standard)
-else
-  tar --exclude='./build*' --exclude='./*.deb' -cf - . | tar -C "$work/disctrail" -xf -
-fi
+scripts/copy-tree.sh "$work/disctrail"
 echo "package.sh: building the package with dpkg-buildpackage (its log: only on failure)"
 if ! (cd "$work/disctrail" && dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"

@@ -1,5 +1,6 @@
 # The Debian packages each command needs: the one list the scripts install from
-# (scripts/ensure-packages.sh COMMAND...), and the one CI's clean-machine check purges by.
+# (scripts/ensure-packages.sh COMMAND...), and the one CI's clean-machine check purges by;
+# and the run command's packages as other systems name them, which it tells their users.
 # Sourced, not run.
 # shellcheck shell=bash disable=SC2034
 
@@ -8,8 +9,8 @@
 # libwayland-dev brings), xkbcommon and libdecor.
 packages_run=(g++ cmake ninja-build libsdl2-dev libx11-dev libxrandr-dev libwayland-dev wayland-protocols libxkbcommon-dev
               libdecor-0-dev)
-# The unit tests.
-packages_unit_tests=(libgtest-dev libmpfr-dev)
+# The unit tests (libpng reads the icons' pixels).
+packages_unit_tests=(libgtest-dev libmpfr-dev libpng-dev)
 # The end-to-end tests: X servers, a window manager, weston for Wayland and Xwayland (with
 # libdecor's plugin, which draws the title bar a test closes the window by), xrandr to
 # arrange monitors, and the X extensions that drive them; and D-Bus as a desktop has it,
@@ -144,6 +145,94 @@ declare -A package_provides=(
   [libdrm-dev]="libdrm, the kernel's display interface, development files"
   [libgbm-dev]="GBM, the buffer manager of KMS/DRM, development files"
 )
+
+# The run command's packages as the systems that most often build it from source name
+# them, a column each beside Debian's name: what name_packages gives the system's own
+# installer (package_installers). "-" where a name is not certain: the message then says
+# what the package provides. Arch's libraries carry their headers; its SDL2, like Fedora's
+# since 42, is sdl2-compat, SDL2's API over SDL 3. openSUSE's SDL2 is named by what it
+# provides to pkg-config, which RPM gives the development package of its SDL2 and of
+# sdl2-compat alike (sdl2-compat's .pc file says it provides sdl2).
+package_systems=(fedora arch opensuse)
+package_names=(
+  # Debian       Fedora           Arch          openSUSE
+  "g++           gcc-c++          gcc           gcc-c++"
+  "cmake         cmake            cmake         cmake"
+  "ninja-build   ninja-build      ninja         ninja"
+  "libsdl2-dev   SDL2-devel       sdl2-compat   pkgconfig(sdl2)"
+  "libx11-dev    libX11-devel     libx11        libX11-devel"
+  "libxrandr-dev libXrandr-devel  libxrandr     libXrandr-devel"
+  "libwayland-dev wayland-devel   wayland       wayland-devel"
+  "wayland-protocols wayland-protocols-devel wayland-protocols wayland-protocols-devel"
+  "libxkbcommon-dev libxkbcommon-devel libxkbcommon libxkbcommon-devel"
+  "libdecor-0-dev libdecor-devel  libdecor      libdecor-devel"
+)
+declare -A package_installers=(
+  [fedora]="sudo dnf install"
+  [arch]="sudo pacman -S --needed"
+  [opensuse]="sudo zypper install"
+)
+
+# Whether this is Debian or a system made from it, whose packages ensure-packages.sh
+# installs: dpkg alone is not enough, since Fedora and Arch package it too.
+debian_with_apt() {
+  command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1
+}
+
+# Which of package_systems this is, by its os-release: its ID, then the systems it is like
+# (ID_LIKE), nearest first; nothing where it is none of them.
+package_system() {
+  local word
+  for word in $(os_release ID) $(os_release ID_LIKE); do
+    case "$word" in
+      fedora) echo fedora; return ;;
+      arch) echo arch; return ;;
+      opensuse*|suse) echo opensuse; return ;;
+    esac
+  done
+}
+
+# A field of the system's os-release (/etc's, else /usr/lib's), its quotes taken off.
+os_release() {
+  local file=/etc/os-release
+  [ -e "$file" ] || file=/usr/lib/os-release
+  sed -n "s/^$1=//p" "$file" 2>/dev/null | sed "s/^[\"']\(.*\)[\"']\$/\1/"
+}
+
+# Says how to get the named Debian packages on this system, for a person to run: the
+# system's own install command with its names for them where package_names has a column
+# for it, and what the others provide; elsewhere each package with what it provides.
+#   name_packages PACKAGE...
+name_packages() {
+  local system column name line row names=() unnamed=()
+  system=$(package_system)
+  if [ -z "$system" ]; then
+    echo "What disctrail needs, as Debian names its packages; install what provides the same here:"
+    for name in "$@"; do
+      printf '  %-26s %s\n' "$name" "${package_provides[${name%:*}]:-}"
+    done
+    return
+  fi
+  for column in "${!package_systems[@]}"; do
+    [ "${package_systems[column]}" = "$system" ] && break
+  done
+  for name in "$@"; do
+    row=()
+    for line in "${package_names[@]}"; do
+      read -ra row <<<"$line"
+      [ "${row[0]}" = "$name" ] && break
+      row=()
+    done
+    case "${row[column + 1]:--}" in
+      -) unnamed+=("${package_provides[${name%:*}]:-$name}") ;;
+      *[!A-Za-z0-9+._-]*) names+=("'${row[column + 1]}'") ;;  # quoted for the shell: pkgconfig(sdl2)
+      *) names+=("${row[column + 1]}") ;;
+    esac
+  done
+  echo "What disctrail needs, on $(os_release NAME):"
+  [ ${#names[@]} -eq 0 ] || echo "  ${package_installers[$system]} ${names[*]}"
+  [ ${#unnamed[@]} -eq 0 ] || printf '  and what provides %s\n' "${unnamed[@]}"
+}
 
 # Whether a package is installed for this machine's architecture, or for the one its name
 # gives (name:arch): where arm64's build of a library is installed too, the name alone

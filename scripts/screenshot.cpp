@@ -1,18 +1,10 @@
-// Saves the root window of an X display as PNG files: how the README's picture and the
-// program's icons are made. Each output is the whole screen, or with SIZE: before its
-// path, the square in the middle of the screen (as high as the screen) scaled down to
-// SIZE x SIZE by averaging; all of them from one look at the screen.
+// Saves the root window of an X display as a PNG file: how the README's picture is made.
 //   screenshot OUTPUT.png                  (the display is taken from DISPLAY)
-//   screenshot 256:ICON.png 48:SMALL.png ...
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -54,44 +46,11 @@ bool writePng(const Picture& picture, const char* path) {
     return true;
 }
 
-// The middle square of `screen`, as high as it is, scaled to size x size: each output
-// pixel the average of the screen's pixels its area covers, in part where it covers
-// part of one.
-Picture middleSquare(const Picture& screen, int size) {
-    const int side = std::min(screen.width, screen.height);
-    const int left = (screen.width - side) / 2;
-    const int top = (screen.height - side) / 2;
-    const double ratio = static_cast<double>(side) / size;
-    Picture square{size, size, std::vector<Rgb>(static_cast<std::size_t>(size) * size)};
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            double sum[3] = {0, 0, 0};
-            double area = 0;
-            for (int sy = static_cast<int>(y * ratio); sy < (y + 1) * ratio && sy < side; ++sy) {
-                const double coverY = std::min<double>(sy + 1, (y + 1) * ratio) - std::max<double>(sy, y * ratio);
-                for (int sx = static_cast<int>(x * ratio); sx < (x + 1) * ratio && sx < side; ++sx) {
-                    const double cover =
-                        coverY * (std::min<double>(sx + 1, (x + 1) * ratio) - std::max<double>(sx, x * ratio));
-                    const Rgb& pixel = screen.pixels[static_cast<std::size_t>(top + sy) * screen.width + left + sx];
-                    sum[0] += cover * pixel.red;
-                    sum[1] += cover * pixel.green;
-                    sum[2] += cover * pixel.blue;
-                    area += cover;
-                }
-            }
-            square.pixels[static_cast<std::size_t>(y) * size + x] =
-                Rgb{static_cast<unsigned char>(sum[0] / area + 0.5), static_cast<unsigned char>(sum[1] / area + 0.5),
-                    static_cast<unsigned char>(sum[2] / area + 0.5)};
-        }
-    }
-    return square;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot [SIZE:]OUTPUT.png...\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshot OUTPUT.png\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -120,14 +79,5 @@ int main(int argc, char** argv) {
     XDestroyImage(image);
     XCloseDisplay(display);
 
-    for (int i = 1; i < argc; ++i) {
-        const char* output = argv[i];
-        const char* colon = std::strchr(output, ':');
-        const bool ok = colon == nullptr ? writePng(screen, output)
-                                         : writePng(middleSquare(screen, std::atoi(output)), colon + 1);
-        if (!ok) {
-            return 1;
-        }
-    }
-    return 0;
+    return writePng(screen, argv[1]) ? 0 : 1;
 }

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Runs disctrail full screen on a 640x480 screen of its own (a private Xvfb server, stopped
 # again afterwards) and, after SECONDS, saves what the screen shows through the project's
-# screenshot tool: each OUTPUT the whole screen, or with SIZE: before it the square in the
-# middle scaled to SIZE x SIZE, all from one look at the screen. Each run draws another
-# picture: the program seeds its palette and disc from the clock.
-#   scripts/snapshot.sh SECONDS [SIZE:]OUTPUT.png...
+# screenshot tool. Each run draws another picture: the program seeds its palette and disc
+# from the clock.
+#   scripts/snapshot.sh SECONDS OUTPUT.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=$1
-shift
+output=$2
 
 scripts/ensure-packages.sh screenshot
 cmake --preset screenshot >/dev/null
@@ -31,4 +30,4 @@ display=":$(head -n1 "$ready")"
 DISPLAY=$display build/disctrail &
 program=$!
 sleep "$seconds"
-DISPLAY=$display build/screenshot "$@"
+DISPLAY=$display build/screenshot "$output"

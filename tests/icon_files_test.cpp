@@ -1,9 +1,14 @@
 // The program's icons as the desktop and Windows read them: every size a menu, panel,
-// title bar or file list asks for, each a PNG of that size with alpha, and the Windows
-// icon's directory saying of each of its images what the image is.
+// title bar, file list or software centre asks for, each a PNG of that size with alpha
+// showing the one mark (three discs of a trail on a dark rounded square, its corners
+// clear), and the Windows icon holding those very images, its directory saying of each
+// what it is.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,12 +55,41 @@ PngHeader readPngHeader(const std::vector<unsigned char>& bytes, std::size_t at)
 
 const unsigned kSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
+std::string hicolorPath(unsigned size) {
+    return std::string(DISCTRAIL_SOURCE_DIR) + "/data/icons/hicolor/" + std::to_string(size) + "x" +
+           std::to_string(size) + "/apps/org.disctrail.disctrail.png";
+}
+
+struct Rgba {
+    int red, green, blue, alpha;
+};
+
+// What the mark shows at a point given as fractions of the side, as a person sees it at
+// any size: each disc's colour at its centre, the dark square between them, and nothing
+// at the corners, which the square's rounding leaves out.
+struct MarkPoint {
+    const char* what;
+    double x, y;
+    Rgba colour;
+};
+
+const MarkPoint kMarkPoints[] = {
+    {"the first disc, orange, lower left", 0.31, 0.69, {255, 122, 26, 255}},
+    {"the second disc, pink, in the middle", 0.50, 0.50, {243, 62, 170, 255}},
+    {"the last disc, blue, upper right", 0.69, 0.31, {72, 120, 255, 255}},
+    {"the square, upper left", 0.22, 0.22, {18, 18, 28, 255}},
+    {"the square, lower right", 0.78, 0.78, {18, 18, 28, 255}},
+    {"the top left corner", 0.0, 0.0, {0, 0, 0, 0}},
+    {"the top right corner", 0.999, 0.0, {0, 0, 0, 0}},
+    {"the bottom left corner", 0.0, 0.999, {0, 0, 0, 0}},
+    {"the bottom right corner", 0.999, 0.999, {0, 0, 0, 0}},
+};
+
 class HicolorIcon : public testing::TestWithParam<unsigned> {};
 
 TEST_P(HicolorIcon, IsAPngOfItsSizeWithAlpha) {
     const unsigned size = GetParam();
-    const std::string path = std::string(DISCTRAIL_SOURCE_DIR) + "/data/icons/hicolor/" + std::to_string(size) + "x" +
-                             std::to_string(size) + "/apps/org.disctrail.disctrail.png";
+    const std::string path = hicolorPath(size);
     const PngHeader header = readPngHeader(readAll(path), 0);
     ASSERT_TRUE(header.valid) << path;
     EXPECT_EQ(header.width, size);
@@ -63,9 +97,36 @@ TEST_P(HicolorIcon, IsAPngOfItsSizeWithAlpha) {
     EXPECT_EQ(header.bitsPerPixel, 32u) << "8-bit red, green, blue and alpha";
 }
 
+// The same mark at every size, not a picture at some and the mark at others: read through
+// libpng as a desktop reads it.
+TEST_P(HicolorIcon, ShowsTheMark) {
+    const unsigned size = GetParam();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, hicolorPath(size).c_str()), 0) << image.message;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr), 0) << image.message;
+    ASSERT_EQ(image.width, size);
+    for (const MarkPoint& point : kMarkPoints) {
+        const auto x = static_cast<std::size_t>(point.x * size);
+        const auto y = static_cast<std::size_t>(point.y * size);
+        const unsigned char* pixel = &rgba[(y * size + x) * 4];
+        const Rgba seen{pixel[0], pixel[1], pixel[2], pixel[3]};
+        // Within a few levels: a pixel's samples are averaged, and at 16 pixels the
+        // square's rounding reaches into the corner's pixel a little.
+        EXPECT_LE(std::abs(seen.alpha - point.colour.alpha), 8) << point.what << " at (" << x << ", " << y << ")";
+        if (point.colour.alpha != 0) {
+            EXPECT_LE(std::abs(seen.red - point.colour.red), 8) << point.what;
+            EXPECT_LE(std::abs(seen.green - point.colour.green), 8) << point.what;
+            EXPECT_LE(std::abs(seen.blue - point.colour.blue), 8) << point.what;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, HicolorIcon, testing::ValuesIn(kSizes));
 
-TEST(WindowsIcon, HoldsEverySizeEachAsItsDirectorySays) {
+TEST(WindowsIcon, HoldsEveryHicolorIconEachAsItsDirectorySays) {
     const std::vector<unsigned char> ico = readAll(std::string(DISCTRAIL_SOURCE_DIR) + "/data/icons/disctrail.ico");
     ASSERT_GE(ico.size(), 6u);
     ASSERT_EQ(littleEndian(ico, 2, 2), 1u) << "not an icon";
@@ -86,6 +147,9 @@ TEST(WindowsIcon, HoldsEverySizeEachAsItsDirectorySays) {
         EXPECT_EQ(image.width, width) << "image " << i;
         EXPECT_EQ(image.height, height) << "image " << i;
         EXPECT_EQ(image.bitsPerPixel, bits) << "image " << i << ": its directory says " << bits << " bits a pixel";
+        const std::vector<unsigned char> hicolor = readAll(hicolorPath(kSizes[i]));
+        EXPECT_TRUE(length == hicolor.size() && std::equal(hicolor.begin(), hicolor.end(), ico.begin() + offset))
+            << "image " << i << " is not the hicolor icon of " << kSizes[i] << " pixels";
     }
 }
 
