@@ -136,10 +136,10 @@ while IFS='|' read -r system hide sdl reason expected; do
     said
   fi
 done <<EOF
-fedora|$no_debian||provided by "SDL2"|  sudo dnf install gcc-c\+\+ cmake ninja-build SDL2-devel libX11-devel libXrandr-devel
-arch|apt libsdl2-dev libxrandr-dev|compat|Could NOT find X11 (missing: Xrandr)|  sudo pacman -S --needed gcc cmake ninja sdl2-compat libx11 libxrandr
-opensuse-tumbleweed|$no_debian ninja-build|compat|run.sh: the build needs Ninja, and none is installed.|  sudo zypper install gcc-c\+\+ cmake ninja 'pkgconfig\(sdl2\)' libX11-devel libXrandr-devel
-endeavouros|$no_debian||provided by "SDL2"|  sudo pacman -S --needed gcc cmake ninja sdl2-compat libx11 libxrandr
+fedora|$no_debian||provided by "SDL2"|  sudo dnf install gcc-c\+\+ cmake ninja-build SDL2-devel libX11-devel libXrandr-devel wayland-devel wayland-protocols-devel libxkbcommon-devel libdecor-devel
+arch|apt libsdl2-dev libxrandr-dev|compat|Could NOT find X11 (missing: Xrandr)|  sudo pacman -S --needed gcc cmake ninja sdl2-compat libx11 libxrandr wayland wayland-protocols libxkbcommon libdecor
+opensuse-tumbleweed|$no_debian ninja-build|compat|run.sh: the build needs Ninja, and none is installed.|  sudo zypper install gcc-c\+\+ cmake ninja 'pkgconfig\(sdl2\)' libX11-devel libXrandr-devel wayland-devel wayland-protocols-devel libxkbcommon-devel libdecor-devel
+endeavouros|$no_debian||provided by "SDL2"|  sudo pacman -S --needed gcc cmake ninja sdl2-compat libx11 libxrandr wayland wayland-protocols libxkbcommon libdecor
 gentoo|$no_debian||provided by "SDL2"|  libsdl2-dev +SDL2 development files \(headers, library, CMake package\)
 EOF
 
