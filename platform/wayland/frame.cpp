@@ -86,7 +86,10 @@ void frameDone(void* data, wl_callback* callback, std::uint32_t) {
 
 const wl_callback_listener kFrameDoneListener = {frameDone};
 
-// A window keeps the program's size; full screen takes the output's.
+// A window keeps the program's size; full screen takes the output's. Said as limits on
+// the size, not by taking the resize action away: libdecor then holds a window to the
+// size it has, and a compositor (mutter) holds full screen to those limits too, showing a
+// 640x480 picture stretched over the output.
 void fitSize(Frame& frame) {
     const int width = frame.fullScreen ? 0 : kScreenWidth;
     const int height = frame.fullScreen ? 0 : kScreenHeight;
@@ -125,7 +128,6 @@ bool openFrame(Frame& frame, Connection& connection, bool fullScreen, const char
     frame.frame = libdecor_decorate(frame.decorations, frame.surface, &kFrameInterface, &frame);
     libdecor_frame_set_title(frame.frame, title);
     libdecor_frame_set_app_id(frame.frame, kApplicationId);
-    libdecor_frame_unset_capabilities(frame.frame, LIBDECOR_ACTION_RESIZE);
     frame.fullScreen = fullScreen;
     fitSize(frame);
     if (fullScreen) {
