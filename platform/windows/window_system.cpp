@@ -1,5 +1,5 @@
 // The display's window system on Windows (platform/sdl/window_system.h), the system's part
-// and the window's alike.
+// and the window's alike, and its one refresher, SDL's (platform/desktop/refresher.h).
 //
 //  [X] Full screen: a real 640x480 mode where the monitor offers one, which SDL sets with
 //      CDS_FULLSCREEN: SDL gives the desktop its mode back when the user switches away
@@ -16,8 +16,10 @@
 
 #include <cstdio>
 
+#include "platform/desktop/refresher.h"
 #include "platform/display.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/refresh_thread.h"
 #include "platform/sdl/sdl_failure.h"
 #include "platform/sdl/window_system.h"
 #include "platform/windows/full_screen_mode.h"
@@ -73,3 +75,9 @@ void endOnWindowSystemFault() {}
 
 // SDL's only driver here is Windows' own.
 const WindowSystem& chooseWindowSystem(const char*) { return kWindowsWindowSystem; }
+
+// SDL's refresher is Windows' one.
+const Refresher* const* desktopRefreshers() {
+    static const Refresher* const sdlAlone[] = {&kSdlRefresher, nullptr};
+    return sdlAlone;
+}
