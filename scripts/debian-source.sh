@@ -30,22 +30,29 @@ debian_source_rename() {
   fi
 }
 
-# Read once, when first needed: the lists then stay as they were read.
+# Read when first needed, and again once a day: a library is built once per version, and
+# the lists say which version Debian ships now. One script at a time reads them.
 debian_source_lists() {
-  [ -s "$source_dir/lists/.updated" ] && return
-  local list
-  rm -rf "$source_dir" && mkdir -p "$source_dir/sources" "$source_dir/lists/partial" "$source_dir/cache/archives/partial"
-  for list in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$list" ] || continue
-    sed 's/^Types:.*/Types: deb-src/' "$list" | debian_source_rename '/^Suites:/' >"$source_dir/sources/$(basename "$list")"
-  done
-  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -e "$list" ] || continue
-    sed -n 's/^deb[[:space:]]/deb-src /p' "$list" | debian_source_rename >"$source_dir/sources/$(basename "$list").list"
-  done
-  echo "$(basename "$0"): reading the list of Debian's source packages${source_suite:+ ($source_suite)}" >&2
-  apt-get "${source_apt_options[@]}" update -q >/dev/null
-  date >"$source_dir/lists/.updated"
+  [ -n "$(find "$source_dir/lists/.updated" -mmin -1440 2>/dev/null)" ] && return
+  local list lock
+  mkdir -p "$(dirname "$source_dir")"
+  exec {lock}>"$source_dir.lock"
+  flock "$lock"
+  if [ -z "$(find "$source_dir/lists/.updated" -mmin -1440 2>/dev/null)" ]; then
+    rm -rf "$source_dir" && mkdir -p "$source_dir/sources" "$source_dir/lists/partial" "$source_dir/cache/archives/partial"
+    for list in /etc/apt/sources.list.d/*.sources; do
+      [ -e "$list" ] || continue
+      sed 's/^Types:.*/Types: deb-src/' "$list" | debian_source_rename '/^Suites:/' >"$source_dir/sources/$(basename "$list")"
+    done
+    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -e "$list" ] || continue
+      sed -n 's/^deb[[:space:]]/deb-src /p' "$list" | debian_source_rename >"$source_dir/sources/$(basename "$list").list"
+    done
+    echo "$(basename "$0"): reading the list of Debian's source packages${source_suite:+ ($source_suite)}" >&2
+    apt-get "${source_apt_options[@]}" update -q >/dev/null
+    date >"$source_dir/lists/.updated"
+  fi
+  exec {lock}>&-
 }
 
 debian_source_version() {

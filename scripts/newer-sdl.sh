@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the SDLs that newer distributions ship, each from the next Debian release's own
-# source package, and keeps each by its version in build-sdl/libraries/NAME-VERSION, so
-# that each version is built once. The program, built against Debian 12's SDL2 as
-# always, then runs on one of them with its library directories on LD_LIBRARY_PATH:
+# source package, and keeps each by its version and build options in the library cache
+# outside the clone (scripts/library-cache.sh), so that each is built once. The program,
+# built against Debian 12's SDL2 as always, then runs on one of them with its library
+# directories on LD_LIBRARY_PATH:
 #   sdl2          SDL2 2.32, Debian 13's libsdl2: the classic SDL2 of Debian 13
 #   sdl2-compat   sdl2-compat over SDL3, Debian 13's sdl2-compat and libsdl3: the SDL2 of
 #                 Fedora 42 and later, Arch since 2025, and Debian after 13
@@ -15,33 +16,35 @@
 # program never uses), so it is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd -P)
-libraries="$root/build-sdl/libraries"
 suite=trixie  # Debian 13
-mkdir -p "$libraries"
 
 scripts/ensure-packages.sh newer_sdl >&2
+source scripts/library-cache.sh
 source scripts/debian-source.sh
-debian_sources "$libraries/apt-$suite" "$suite"
+debian_sources "$library_cache/apt-$suite" "$suite"
 
-# Builds Debian's source package $1 with CMake into build-sdl/libraries/$2-VERSION, the
-# further CMake options following; prints the prefix.
+# Builds Debian's source package $1 with CMake into the cache as $2, the further CMake
+# options following; prints the prefix.
 build() {
-  local package=$1 name=$2 version prefix work
+  local package=$1 name=$2 version prefix
   shift 2
   version=$(debian_source_version "$package")
   [ -n "$version" ] || { echo "newer-sdl.sh: Debian's $suite has no source package $package" >&2; exit 1; }
-  prefix="$libraries/$name-$version"
-  if [ ! -e "$prefix/.built" ]; then
-    work="$libraries/work/$name" && debian_source_unpack "$package" "$version" "$work"
-    echo "newer-sdl.sh: building $package $version (a few minutes)" >&2
-    cmake -S "$(find "$work" -mindepth 1 -maxdepth 1 -type d)" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$work/log" 2>&1 &&
-    cmake --build "$work/build" -j2 >>"$work/log" 2>&1 && cmake --install "$work/build" >>"$work/log" 2>&1 ||
-      { tail -n 30 "$work/log" >&2; exit 1; }
-    rm -rf "$work" && date >"$prefix/.built"
-  fi
+  prefix=$(cached_prefix "$name" "$version" "$(gcc -dumpfullversion)" "$@")
+  build_once "$prefix" build_into "$package" "$version" "$prefix" "$@"
   echo "$prefix"
+}
+
+build_into() {
+  local package=$1 version=$2 prefix=$3 work
+  shift 3
+  work="$prefix.work" && debian_source_unpack "$package" "$version" "$work"
+  echo "newer-sdl.sh: building $package $version (a few minutes)" >&2
+  cmake -S "$(find "$work" -mindepth 1 -maxdepth 1 -type d)" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$work/log" 2>&1 &&
+  cmake --build "$work/build" -j2 >>"$work/log" 2>&1 && cmake --install "$work/build" >>"$work/log" 2>&1 ||
+    { tail -n 30 "$work/log" >&2; exit 1; }
+  rm -rf "$work"
 }
 
 # As Debian builds them (debian/rules): X11, Wayland with libdecor, and KMS/DRM linked
