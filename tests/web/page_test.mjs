@@ -696,6 +696,10 @@ for (const browserName of browsers.map((browser) => browser.name).filter((name) 
                          'the line that says to turn the phone');
             if (upright) {
               assert.deepEqual(await page.evaluate(faintTexts), [], 'the line that says to turn the phone');
+              assert.equal(await page.evaluate(() => {
+                const turn = document.getElementById('turn');
+                return Math.round(turn.getBoundingClientRect().height / parseFloat(getComputedStyle(turn).lineHeight));
+              }), 1, 'the line that says to turn the phone, in lines');
             }
             const middle = { x: device.width / 2, y: device.height / 2 };
             await page.touchscreen.touchStart(middle.x, middle.y);
