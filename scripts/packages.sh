@@ -57,10 +57,13 @@ packages_windows=("${packages_windows_build[@]}" googletest wine wine64
                   "${packages_run[@]}" "${packages_unit_tests[@]}" xvfb xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                   openbox libxtst-dev libxres-dev libxfixes-dev)
 # scripts/web.sh and scripts/test-toolchain.sh web: Emscripten (which brings node), GoogleTest's
-# source for the unit tests built for WebAssembly, Python's static server, and Chromium and
-# Firefox ESR for the page's tests. npm comes apart (packages_web_npm): a node from elsewhere
-# brings its own.
-packages_web=(cmake ninja-build emscripten libgtest-dev python3 chromium firefox-esr)
+# source for the unit tests built for WebAssembly, Python's static server, and for the page's
+# tests Chromium, Firefox ESR and WebKit (WebKitGTK's MiniBrowser and its WebDriver), with a
+# desktop of their own for a browser's window: Xvfb, Openbox, xprop to see Openbox manage,
+# xdotool for a person's keys and clicks, and a D-Bus session bus for WebKit's processes. npm
+# comes apart (packages_web_npm): a node from elsewhere brings its own.
+packages_web=(cmake ninja-build emscripten libgtest-dev python3 chromium firefox-esr webkit2gtk-driver
+              libwebkit2gtk-4.1-0 xvfb openbox x11-utils xdotool dbus-daemon)
 packages_web_npm=(npm)
 
 # scripts/newer-sdl.sh: SDL2 2.32, SDL3 and sdl2-compat built from Debian 13's sources with
@@ -123,9 +126,14 @@ declare -A package_provides=(
   [wine64]="Wine's 64-bit loader"
   [emscripten]="Emscripten, the C++ compiler for WebAssembly (3.1.6)"
   [python3]="Python 3, whose http.server serves the site"
-  [chromium]="Chromium, run headless for the page's tests"
-  [firefox-esr]="Firefox ESR, run headless for the page's tests"
-  [npm]="npm, which installs puppeteer-core for the page's tests"
+  [chromium]="Chromium, run headless and in a window for the page's tests"
+  [firefox-esr]="Firefox ESR, run headless and in a window for the page's tests"
+  [webkit2gtk-driver]="WebKitWebDriver, which drives WebKitGTK's MiniBrowser for the page's tests"
+  [libwebkit2gtk-4.1-0]="WebKitGTK 4.1, Safari's engine, with its MiniBrowser"
+  [x11-utils]="xprop"
+  [xdotool]="xdotool, which types and clicks through XTest"
+  [dbus-daemon]="the D-Bus message bus (dbus-daemon)"
+  [npm]="npm, which installs puppeteer-core, selenium-webdriver and acorn for the page's tests"
   [gcc]="a C compiler (SDL is written in C)"
   [pkgconf]="pkg-config, with which SDL's build finds its libraries"
   [libxext-dev]="X extension library development files (libXext)"

@@ -7,7 +7,9 @@
 #                                       under qemu-aarch64
 #   scripts/test-toolchain.sh web       built for WebAssembly by Debian's Emscripten (in
 #                                       build-web/): the unit tests under node, and the
-#                                       page's tests in headless Chromium and Firefox ESR
+#                                       page's tests in headless Chromium and Firefox ESR,
+#                                       both also in a window on Xvfb, and in WebKit's
+#                                       MiniBrowser on Xvfb
 #   scripts/test-toolchain.sh windows   cross-built for 64-bit Windows with MinGW-w64 (in
 #                                       build-windows/): the zip scripts/build-windows.sh
 #                                       packs, the unit tests under Wine, and the zip's exe

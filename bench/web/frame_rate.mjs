@@ -1,9 +1,9 @@
-// Frames a second of the web build in headless Chromium or Firefox, served with no special
-// headers: the count of the program's pauses (one a frame, disctrailFrames) over a few
+// Frames a second of the web build in headless Chromium or Firefox, or in WebKit's
+// MiniBrowser on Xvfb, served with no special headers: the count of the program's pauses (one a frame, disctrailFrames) over a few
 // seconds of a run, and the browser's own frames (refresh opportunities) in the same
 // seconds.
-//   node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N] [--browser chromium|firefox]
-import { browserNames, keepRunningInstance, serveSite, startBrowser } from '../../tests/web/harness.mjs';
+//   node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N] [--browser chromium|firefox|webkit]
+import { browserNames, keepRunningInstance, serveSite, startBrowser, startWebKitBrowser } from '../../tests/web/harness.mjs';
 
 const [site, ...options] = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -13,20 +13,20 @@ const option = (name, fallback) => {
 const seconds = option('--seconds', 10);
 const runs = option('--runs', 3);
 const browserName = options.includes('--browser') ? options[options.indexOf('--browser') + 1] : 'chromium';
-if (!site || !browserNames.includes(browserName)) {
-  console.error('usage: node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N] [--browser chromium|firefox]');
+if (!site || ![...browserNames, 'webkit'].includes(browserName)) {
+  console.error('usage: node bench/web/frame_rate.mjs SITE_DIRECTORY [--seconds N] [--runs N] [--browser chromium|firefox|webkit]');
   process.exit(2);
 }
 
 const server = await serveSite(site);
-const { browser, stop } = await startBrowser(browserName);
+const { browser, stop } = browserName === 'webkit' ? await startWebKitBrowser() : await startBrowser(browserName);
 try {
   for (let run = 1; run <= runs; ++run) {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(keepRunningInstance);
     await page.goto(server.url);
     await page.click('#start');
-    await page.waitForFunction(() => window.disctrailInstance, { timeout: 30000 });
+    await page.waitForFunction(() => Boolean(window.disctrailInstance), { timeout: 30000, polling: 50 });
     const figures = await page.evaluate(async (seconds) => {
       const instance = window.disctrailInstance;
       let browserFrames = 0;

@@ -11,6 +11,7 @@
 
 #include "platform/core/display_request.h"
 #include "platform/core/fault_line.h"
+#include "platform/core/key_queue.h"
 #include "platform/process/fault_report.h"
 #include "platform/web/canvas_refresh.h"
 #include "platform/web/keyboard.h"
@@ -86,6 +87,10 @@ void pauseMs(std::int32_t milliseconds) {
         // The browser refreshes, and hands over key events, only while the page yields.
         emscripten_sleep(static_cast<unsigned>(wait));
         resumePace(gCanvas.pace, emscripten_get_now());
+        // The browser changes full screen only while the page yields, as it hands over keys.
+        if (fullScreenTakenAway()) {
+            pushKey(gCanvas.screen.keys, kCloseRequest);
+        }
     }
     // The refresh runs only while the program yields, and then may have failed.
     if (gCanvas.failure[0] != '\0') {

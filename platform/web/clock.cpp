@@ -1,6 +1,7 @@
 // The system's clock in a web page: the time of day in microseconds, from the page's own
 // high-resolution clock (performance.now) counted from when the page began
-// (performance.timeOrigin), and kept within the seed's range (time_of_day.h). Not the
+// (performance.timeOrigin), or the date's clock where the browser lacks the first, kept
+// within the seed's range (time_of_day.h). Not the
 // page's clock alone, which starts at 0 with each page: every run started a few seconds
 // after the page loaded would get one of a handful of seeds, where the time of day gives
 // each second its own.
@@ -13,8 +14,12 @@
 namespace {
 
 // clang-format off
-EM_JS(double, millisecondsSinceEpoch, (), {
+EM_JS(double, pageClockSinceEpoch, (), {
     return performance.timeOrigin + performance.now();
+});
+
+EM_JS(double, dateSinceEpoch, (), {
+    return Date.now();
 });
 
 EM_JS(double, millisecondsSincePageStart, (), {
@@ -29,7 +34,7 @@ std::int64_t counterFrequency() {
 }
 
 std::int64_t counterNow() {
-    return counterFromTimeOfDay(millisecondsSinceEpoch());
+    return counterFromTimeOfDay(timeOfDayMilliseconds(pageClockSinceEpoch(), dateSinceEpoch()));
 }
 
 std::uint32_t millisecondsSinceStart() {

@@ -70,7 +70,11 @@ DomKeyTranslation translateDomKey(const char* key, DomModifiers modifiers, bool 
         }
     }
     if (std::strcmp(key, "Escape") == 0) {
-        return DomKeyTranslation{DomKeyOutcome::BrowserFullScreen, kNoKeyText};
+        // As on the desktop. In full screen it reaches the page only where the browser lets
+        // the page have it (Chromium's keyboard lock, which index.html asks for); elsewhere
+        // the browser takes it to leave full screen, and that ends the run
+        // (screen_element.h).
+        return queued(characterKey(kEscapeCharacter));
     }
     if (std::strcmp(key, "Enter") == 0) {
         switch (pressOfEnter(modifiers.alt, repeat)) {

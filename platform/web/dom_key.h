@@ -13,7 +13,6 @@ enum class DomKeyOutcome {
                        // would open on it and swallow the next key (Firefox on Linux)
     Queue,             // a key for the program: `text`
     SwitchFullScreen,  // Alt+Enter, as on the desktop
-    BrowserFullScreen, // Escape, the browser's own way out of full screen
 };
 
 struct DomKeyTranslation {

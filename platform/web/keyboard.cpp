@@ -27,7 +27,6 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
         return EM_TRUE;
     case DomKeyOutcome::KeepFromBrowser:
         return EM_TRUE;
-    case DomKeyOutcome::BrowserFullScreen:
     case DomKeyOutcome::Ignore:
         break;
     }

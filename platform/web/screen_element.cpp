@@ -19,6 +19,12 @@ EM_JS(void, exitFullScreen, (), {
     Module['fullScreen'].leave();
 });
 
+EM_JS(int, takeFullScreenTakenAway, (), {
+    const taken = Module['fullScreen'].takenAway;
+    Module['fullScreen'].takenAway = false;
+    return taken ? 1 : 0;
+});
+
 EM_JS(void, setPointer, (int visible), {
     Module['canvas'].parentElement.style.cursor = visible ? "" : "none";
 });
@@ -32,6 +38,10 @@ void switchFullScreen() {
     } else {
         requestFullScreen();
     }
+}
+
+bool fullScreenTakenAway() {
+    return takeFullScreenTakenAway() != 0;
 }
 
 void leaveScreen() {

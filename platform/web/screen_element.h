@@ -8,6 +8,12 @@
 // full screen to a person's gesture alone.
 void switchFullScreen();
 
+// Whether the browser took full screen away since the last call, rather than the page's
+// own switch: by Escape, F11 or a phone's gesture back, where the page cannot have those
+// keys. The window was closed under the run, and the run ends as it would on the
+// desktop.
+bool fullScreenTakenAway();
+
 // Once the run is over: out of full screen, the pointer shown again.
 void leaveScreen();
 

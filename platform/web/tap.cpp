@@ -11,10 +11,11 @@ bool wandered(const TouchTrack& track, double x, double y) {
 } // namespace
 
 void touchStarted(TouchTrack& track, std::int32_t finger, double x, double y, std::int32_t fingers) {
-    if (track.down || fingers > 1) {
+    if (fingers > 1) {
         track.spoiled = true;  // a second finger: the gesture is no tap, whichever lifts first
         return;
     }
+    // Alone on the screen: whatever the track held was lost on its way.
     track = TouchTrack{true, false, finger, x, y};
 }
 

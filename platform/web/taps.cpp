@@ -12,6 +12,7 @@ TouchTrack gTouch;
 
 // The browser reports every finger on the screen, and marks those the event is about.
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
+    bool tapped = false;
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& point = event->touches[i];
         if (!point.isChanged) {
@@ -30,6 +31,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
         case EMSCRIPTEN_EVENT_TOUCHEND:
             if (touchEnded(gTouch, finger, x, y)) {
                 pushKey(gCanvas.screen.keys, kCloseRequest);
+                tapped = true;
             }
             break;
         default:
@@ -37,8 +39,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
             break;
         }
     }
-    // Left to the browser: a scroll or a pinch of the page goes on as it would.
-    return EM_FALSE;
+    // The tap that ends the run is kept from the browser, whose click would follow it onto
+    // whatever the ended run shows there ("Run again" among it). Anything else is left to
+    // the browser: a scroll or a pinch of the page goes on as it would.
+    return tapped ? EM_TRUE : EM_FALSE;
 }
 
 } // namespace

@@ -13,3 +13,7 @@ std::int64_t counterFromTimeOfDay(double millisecondsSinceEpoch) {
     const std::int64_t reduced = microseconds % kSeedRangeMicroseconds;
     return reduced < 0 ? reduced + kSeedRangeMicroseconds : reduced;
 }
+
+double timeOfDayMilliseconds(double fromPageClock, double fromDate) {
+    return std::isfinite(fromPageClock) ? fromPageClock : fromDate;
+}

@@ -9,3 +9,9 @@
 // would seed alike; counted so, they start again from 0 then, as a desktop's counter
 // starts again from 0 when the system starts.
 std::int64_t counterFromTimeOfDay(double millisecondsSinceEpoch);
+
+// The time of day in milliseconds since 1970: the page's own high-resolution clock
+// counted from when the page began, where the browser gives both; otherwise the date's
+// coarser clock. Safari before 15 has no performance.timeOrigin, and the sum comes out NaN,
+// which would seed every run alike.
+double timeOfDayMilliseconds(double fromPageClock, double fromDate);

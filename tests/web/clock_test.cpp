@@ -56,4 +56,26 @@ TEST_P(WebClockSeed, FitsTheSeedsRangeEachSecondItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, WebClockSeed, testing::ValuesIn(kMoments));
 
+struct Readings {
+    const char* browser;
+    double fromPageClock;
+    double fromDate;
+    double timeOfDay;
+};
+
+const Readings kReadings[] = {
+    {"with both clocks", 1797120000123.25, 1797120000123.0, 1797120000123.25},
+    {"without performance.timeOrigin (Safari before 15)", std::nan(""), 1797120000123.0, 1797120000123.0},
+    {"with a clock that overflowed", HUGE_VAL, 1797120000123.0, 1797120000123.0},
+};
+
+class WebClockReadings : public testing::TestWithParam<Readings> {};
+
+TEST_P(WebClockReadings, FallBackToTheDatesClockWhereThePagesIsNoNumber) {
+    EXPECT_EQ(timeOfDayMilliseconds(GetParam().fromPageClock, GetParam().fromDate), GetParam().timeOfDay)
+        << GetParam().browser;
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, WebClockReadings, testing::ValuesIn(kReadings));
+
 } // namespace

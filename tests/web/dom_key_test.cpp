@@ -1,6 +1,6 @@
 // The browser's keys by the program's key rules: a character, function, cursor or editing
-// key ends the run; modifiers and lock keys alone do not; Alt+Enter switches full screen;
-// Escape is left to the browser, whose way out of full screen it is.
+// key ends the run, Escape among them, as on the desktop; modifiers and lock keys alone do
+// not; Alt+Enter switches full screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,7 +66,7 @@ const Case kCases[] = {
     {"Enter", kAlt, DomKeyOutcome::SwitchFullScreen, ""},
     {"Enter", kAlt, DomKeyOutcome::Ignore, "", true},  // held: one switch, as on the desktop
     {"a", kNone, DomKeyOutcome::Queue, "a", true},
-    {"Escape", kNone, DomKeyOutcome::BrowserFullScreen, ""},
+    {"Escape", kNone, DomKeyOutcome::Queue, "\x1b"},
 };
 
 TEST(TranslateDomKey, ByTheProgramsKeyRules) {

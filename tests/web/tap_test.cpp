@@ -42,6 +42,19 @@ const Gesture kGestures[] = {
     {"taken over by the browser", {{Kind::Start, 1, 100, 100}, {Kind::Cancel, 1, 100, 100}, {Kind::End, 1, 100, 100}}, 0},
     {"a tap after a pinch", {{Kind::Start, 1, 100, 100}, {Kind::Start, 2, 200, 200, 2}, {Kind::End, 1, 100, 100},
                              {Kind::End, 2, 200, 200}, {Kind::Start, 3, 50, 50}, {Kind::End, 3, 50, 50}}, 1},
+    // The browser lost the first touch's end: each later tap still counts.
+    {"taps after a lost end", {{Kind::Start, 1, 100, 100}, {Kind::Start, 2, 300, 300}, {Kind::End, 2, 300, 300},
+                               {Kind::Start, 3, 50, 50}, {Kind::End, 3, 50, 50}}, 2},
+    {"a tap after a lost end and a lost cancel", {{Kind::Start, 1, 100, 100}, {Kind::Move, 1, 180, 100},
+                                                  {Kind::Start, 2, 300, 300}, {Kind::End, 2, 300, 300}}, 1},
+    // A finger already on the screen when the page began to listen: its start was never
+    // seen, but the browser counts it.
+    {"a finger already down, a second joins", {{Kind::Start, 2, 300, 300, 2}, {Kind::End, 2, 300, 300},
+                                               {Kind::End, 1, 100, 100}}, 0},
+    {"a finger already down, lifted, then a tap", {{Kind::End, 1, 100, 100}, {Kind::Start, 2, 300, 300},
+                                                   {Kind::End, 2, 300, 300}}, 1},
+    {"a finger already down, lifted after a second joined", {{Kind::Start, 2, 300, 300, 2}, {Kind::End, 1, 100, 100},
+                                                              {Kind::End, 2, 300, 300}}, 0},
 };
 
 class TapTest : public testing::TestWithParam<Gesture> {};
