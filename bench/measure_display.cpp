@@ -1,12 +1,13 @@
 // The whole program, measured as it runs: disctrail_measured on a private Xvfb for a
 // number of seconds, beside a bare loop of the same 1 ms pauses in this process.
 //
-//   measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland] [--key-burst]
+//   measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland | --xwayland] [--key-burst]
 //
 // --window switches the program to its 640x480 window with Alt+Enter first (use a
 // screen larger than 640x480). --wayland runs it as a Wayland client of weston, nested
 // in a larger Xvfb with one output of the --screen size (1024x768 unless given); weston's
-// own CPU is reported beside the program's. --key-burst first sends two bursts of ten thousand
+// own CPU is reported beside the program's. --xwayland runs it on the same weston as an X
+// client of weston's Xwayland, whose CPU is reported too. --key-burst first sends two bursts of ten thousand
 // Shift presses and releases, a key that ends nothing, as fast as XTest sends them, and
 // reports the program's peak memory before and after them. Prints lines of "name value" pairs; see BENCHMARKS.md.
 #include <X11/keysym.h>
@@ -41,7 +42,8 @@ struct Options {
     int width = 0;  // 640x480, or 1024x768 for weston's output, unless given
     int height = 0;
     bool window = false;
-    bool wayland = false;
+    bool wayland = false;   // on weston: natively, or through Xwayland
+    bool xwayland = false;
     bool keyBurst = false;
 };
 
@@ -57,10 +59,13 @@ Options parse(int argc, char** argv) {
             options.window = true;
         } else if (argument == "--wayland") {
             options.wayland = true;
+        } else if (argument == "--xwayland") {
+            options.wayland = true;
+            options.xwayland = true;
         } else if (argument == "--key-burst") {
             options.keyBurst = true;
         } else {
-            std::fprintf(stderr, "usage: measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland] [--key-burst]\n");
+            std::fprintf(stderr, "usage: measure_display [--seconds N] [--screen WIDTHxHEIGHT] [--window] [--wayland | --xwayland] [--key-burst]\n");
             std::exit(2);
         }
     }
@@ -74,6 +79,31 @@ std::int64_t monotonicNanoseconds() {
 }
 
 // User plus system time of a process, in seconds.
+// The child of `parent` that runs `name` (its comm), where there is one.
+pid_t childNamed(pid_t parent, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || line.substr(open + 1, close - open - 1) != name) {
+            continue;
+        }
+        std::istringstream after(line.substr(close + 2));
+        char state = 0;
+        pid_t parentOf = 0;
+        if (after >> state >> parentOf && parentOf == parent) {
+            return static_cast<pid_t>(std::stoi(pid));
+        }
+    }
+    return -1;
+}
+
 double cpuSeconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -150,14 +180,16 @@ int main(int argc, char** argv) {
                                      : startXvfb(options.width, options.height);
     Weston weston;
     if (options.wayland) {
-        weston = startWeston(server, false, options.width, options.height);
+        weston = startWeston(server, options.xwayland, options.width, options.height);
     }
     const std::string report = makeTemporaryFile("disctrail-measure");
 
     Launch launch;
     launch.arguments = {DISCTRAIL_MEASURED_PATH};
     launch.environment = environmentWithoutDisplay();
-    if (options.wayland) {
+    if (options.xwayland) {
+        launch.environment.push_back("DISPLAY=" + weston.xwaylandDisplay);
+    } else if (options.wayland) {
         std::erase_if(launch.environment, [](const std::string& entry) { return entry.starts_with("XDG_RUNTIME_DIR="); });
         launch.environment.push_back("WAYLAND_DISPLAY=" + weston.socketName);
         launch.environment.push_back("XDG_RUNTIME_DIR=" + weston.runtimeDirectory);
@@ -220,6 +252,8 @@ int main(int argc, char** argv) {
     long barePauses = 0;
     const double cpuBefore = cpuSeconds(pid);
     const double westonBefore = options.wayland ? cpuSeconds(weston.pid) : 0;
+    const pid_t xwayland = options.xwayland ? childNamed(weston.pid, "Xwayland") : -1;
+    const double xwaylandBefore = xwayland > 0 ? cpuSeconds(xwayland) : 0;
     const double serverBefore = cpuSeconds(server.pid);
     const std::map<std::string, double> threadsBefore = threadCpuSeconds(pid);
     const std::int64_t windowStart = monotonicNanoseconds();
@@ -230,6 +264,7 @@ int main(int argc, char** argv) {
     const std::int64_t windowEnd = monotonicNanoseconds();
     const double cpuAfter = cpuSeconds(pid);
     const double westonAfter = options.wayland ? cpuSeconds(weston.pid) : 0;
+    const double xwaylandAfter = xwayland > 0 ? cpuSeconds(xwayland) : 0;
     const double serverAfter = cpuSeconds(server.pid);
     const std::map<std::string, double> threadsAfter = threadCpuSeconds(pid);
     const long peakKilobytes = statusKilobytes(pid, "VmHWM");
@@ -253,7 +288,7 @@ int main(int argc, char** argv) {
     const double framesPerSecond = frameSeconds > 0 ? (measured["frames"] - 1) / frameSeconds : 0;
     const double barePerSecond = static_cast<double>(barePauses) / seconds;
     std::printf("screen %dx%d%s%s seconds %.1f exit %s\n", options.width, options.height, options.window ? " window" : " fullscreen",
-                options.wayland ? " wayland" : "", seconds, ended.outcome().c_str());
+                options.xwayland ? " xwayland" : options.wayland ? " wayland" : "", seconds, ended.outcome().c_str());
     std::printf("frames_per_second %.1f bare_loop_per_second %.1f pace_ratio %.3f\n", framesPerSecond, barePerSecond,
                 framesPerSecond / barePerSecond);
     std::printf("frame_work_p50_us %.0f frame_work_p99_us %.0f frame_work_max_us %.1f\n", measured["frame_work_p50_us"],
@@ -282,6 +317,9 @@ int main(int argc, char** argv) {
     }
     if (options.wayland) {
         std::printf("weston_cpu_percent %.2f\n", 100.0 * (westonAfter - westonBefore) / seconds);
+    }
+    if (xwayland > 0) {
+        std::printf("xwayland_cpu_percent %.2f\n", 100.0 * (xwaylandAfter - xwaylandBefore) / seconds);
     }
     std::remove(report.c_str());
     std::remove(launch.stdoutPath.c_str());

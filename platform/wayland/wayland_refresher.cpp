@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_refresher.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -167,6 +168,9 @@ void takeEventsUntil(WaylandScreen& screen, Clock::time_point until) {
 }
 
 void refreshThread(bool fullScreen) {
+    // Named as SDL's refresh thread is named ("disctrail refresh", cut to the 15 characters
+    // a thread's name holds), for a person looking at the process's threads.
+    pthread_setname_np(pthread_self(), "disctrail refre");
     // Above normal priority where the system lets the process have it, so that the picture
     // keeps its pace beside a busy program; a refusal changes nothing else.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5);
