@@ -8,9 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-packages.sh compositors
-if [ "$(id -u)" -eq 0 ] && ! getent passwd disctrail-test >/dev/null; then
-  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin disctrail-test
-fi
+scripts/test-user.sh
 cmake --preset test >/dev/null
 cmake --build build
 ctest --test-dir build -L compositor --output-on-failure -j2

@@ -9,9 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-packages.sh package_check
-# The soak driver of the test build starts the Xvfb, waits for the picture and sends the key.
-cmake --preset test >/dev/null
-cmake --build build --target soak >/dev/null
+# The soak driver of the test build starts the Xvfb, waits for the picture and sends the key;
+# built apart from build/, which CI's other lane builds and tests in meanwhile.
+cmake --preset test -B build-package >/dev/null
+cmake --build build-package --target soak >/dev/null
 rm -f disctrail_*.deb
 scripts/package.sh
 deb="$(ls disctrail_*.deb)"
@@ -42,7 +43,7 @@ if [ "$program" != /usr/games/disctrail ] || ! grep -qx "$program" <<<"$installe
   fail "the menu entry's Exec=$command finds '$program', not the package's /usr/games/disctrail"
 fi
 echo "test-package.sh: /usr/games/disctrail under Xvfb, ended by a key"
-build/tests/e2e/soak --seconds 2 --every 10 --no-growth-check -- /usr/games/disctrail || fail "the installed program"
+build-package/tests/e2e/soak --seconds 2 --every 10 --no-growth-check -- /usr/games/disctrail || fail "the installed program"
 
 trap - EXIT
 echo "test-package.sh: removing the package"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds disctrail and runs every test but the compositors' rows (scripts/test-compositors.sh).
+# Builds disctrail and runs every test: the unit tests, the end-to-end tests on X servers
+# and weston, and the compositors' rows (scripts/test-compositors.sh runs those alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-packages.sh test
+scripts/ensure-packages.sh test compositors
+scripts/test-user.sh
 cmake --preset test >/dev/null
 cmake --build build
-# The compositors' rows run apart: scripts/test-compositors.sh.
-ctest --test-dir build -LE compositor --output-on-failure -j2
+ctest --test-dir build --output-on-failure -j2
