@@ -1,6 +1,7 @@
 #include "platform/desktop/refresh_pass.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/desktop/display_lock.h"
@@ -44,4 +45,14 @@ Taken takeChanges(KeyQueue& incoming, bool away, bool whole, PageAndPalette& pic
     gShared.screen.changed = kNothingDrawn;
     gShared.screen.paletteChanged = false;
     return taken;
+}
+
+void reportOpened(bool open, const char* failure) {
+    {
+        std::lock_guard<std::mutex> lock(gDisplayLock);
+        gShared.started = true;
+        gShared.screen.open = open;
+        std::snprintf(gShared.failure, sizeof gShared.failure, "%s", failure);
+    }
+    gDisplaySignal.notify_all();
 }

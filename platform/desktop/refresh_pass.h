@@ -31,3 +31,7 @@ struct Taken {
 // picture while `away` (the user has switched away from it), when the changes wait in the
 // shared page for the return, which takes the whole.
 Taken takeChanges(KeyQueue& incoming, bool away, bool whole, PageAndPalette& picture);
+
+// The refresh thread has opened its window, or could not (`failure` says why): tells
+// openDisplay, which waits for it.
+void reportOpened(bool open, const char* failure);

@@ -102,13 +102,7 @@ int refreshThread(void* fullScreenRequested) {
     char failure[sizeof gShared.failure] = {};
     const bool open = openScreen(fullScreen, failure, sizeof failure);
     endOnWindowSystemFault();
-    {
-        std::lock_guard<std::mutex> lock(gDisplayLock);
-        gShared.started = true;
-        gShared.screen.open = open;
-        std::memcpy(gShared.failure, failure, sizeof failure);
-    }
-    gDisplaySignal.notify_all();
+    reportOpened(open, failure);
     if (!open) {
         return 0;
     }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -65,11 +64,11 @@ std::thread gRefreshThread;
     failToShow(why);
 }
 
-// Full screen, and no longer the compositor's active window: the user is at another. A
+// Shown full screen, and no longer the compositor's active window: the user is at another. A
 // new window shows its picture until it hears otherwise: a compositor makes a window
 // active only once it has its first picture, and one without a seat may never.
 bool switchedAway(const WaylandScreen& screen) {
-    return screen.frame.fullScreen && screen.frame.beenActive && !screen.frame.active;
+    return screen.frame.shownFullScreen && screen.frame.beenActive && !screen.frame.active;
 }
 
 // Buffers at the window's size in the output's pixels, where size or scale changed.
@@ -181,13 +180,7 @@ void refreshThread(bool fullScreen) {
         screen.seat.picture = screen.frame.surface;
         screen.frameDone = true;
     }
-    {
-        std::lock_guard<std::mutex> lock(gDisplayLock);
-        gShared.started = true;
-        gShared.screen.open = open;
-        std::memcpy(gShared.failure, failure, sizeof failure);
-    }
-    gDisplaySignal.notify_all();
+    reportOpened(open, failure);
     if (!open) {
         return;
     }
