@@ -38,7 +38,8 @@ architectures=()
 for package in "${missing[@]}"; do
   architecture=${package#*:}
   if [ "$architecture" != "$package" ] && [ "$architecture" != "$(dpkg --print-architecture)" ] &&
-     ! grep -qx "$architecture" <<<"$(dpkg --print-foreign-architectures)"; then
+     ! grep -qx "$architecture" <<<"$(dpkg --print-foreign-architectures)" &&
+     [[ " ${architectures[*]} " != *" $architecture "* ]]; then
     architectures+=("$architecture")
   fi
 done
