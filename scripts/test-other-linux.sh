@@ -48,7 +48,8 @@ declare -A real_directory=()
 for item in dpkg apt libsdl2-dev libxrandr-dev ninja-build /usr/include/X11/Xatom.h; do
   layer=$(hiding "$item")
   mkdir -p "$layer"
-  if [[ $item == /* ]]; then echo "$item"; else dpkg-query -L "$item"; fi >"$layer.list"
+  # The machine's own architecture's files: arm64's build of a library may be installed beside them.
+  if [[ $item == /* ]]; then echo "$item"; else dpkg-query -L "$item:$(dpkg --print-architecture)"; fi >"$layer.list"
   while IFS= read -r path; do
     [ -f "$path" ] || [ -L "$path" ] || continue
     directory=${path%/*} && directory=${directory:-/}

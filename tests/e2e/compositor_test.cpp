@@ -136,15 +136,7 @@ Look lookAt(Screenshot output, const Row& row) {
 class CompositorTest : public testing::TestWithParam<Row> {
 protected:
     void TearDown() override {
-        if (program.pid > 0) {
-            killAndReap(program.pid);
-            program.pid = -1;
-        }
-        std::error_code ignored;
-        if (!program.stdoutPath.empty()) {
-            std::filesystem::remove(program.stdoutPath, ignored);
-            std::filesystem::remove(program.stderrPath, ignored);
-        }
+        discardRun(program);
         compositor.reset();
     }
 

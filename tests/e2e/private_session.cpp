@@ -24,6 +24,17 @@ void writeTo(const std::string& path, const std::string& text) {
     }
 }
 
+// The machine's /tmp, as it was before the session's own was mounted over it.
+int gMachineTemporary = -1;
+
+// `path` as it was named before the session's /tmp hid the machine's.
+std::string outsideTheSession(const std::string& path) {
+    if (gMachineTemporary < 0 || !path.starts_with("/tmp/")) {
+        return path;
+    }
+    return "/proc/self/fd/" + std::to_string(gMachineTemporary) + "/" + path.substr(5);
+}
+
 void require(bool done, const std::string& what) {
     if (!done) {
         throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -51,6 +62,9 @@ void enterPrivateSession() {
     }
     // Nothing mounted here reaches the machine's own namespace.
     require(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0, "cannot make the mounts private");
+    // The machine's /tmp, kept in reach under the session's own: a build tree may lie there.
+    gMachineTemporary = open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    require(gMachineTemporary >= 0, "cannot hold on to the machine's /tmp");
     require(mount("disctrail-session", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0,
             "cannot mount a tmpfs on /tmp");
     // As a system has it: X servers' sockets in a directory anyone may add to.
@@ -84,7 +98,7 @@ std::string sessionCopyOf(const std::string& path) {
     chmod(directory.c_str(), 0755);
     const std::string copy = directory + "/" + std::filesystem::path(path).filename().string();
     std::error_code error;
-    std::filesystem::copy_file(path, copy, error);
+    std::filesystem::copy_file(outsideTheSession(path), copy, error);
     if (error) {
         throw std::runtime_error("cannot copy " + path + ": " + error.message());
     }

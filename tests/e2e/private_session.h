@@ -29,6 +29,7 @@ std::optional<RunAs> sessionUser();
 std::string makeSessionDirectory(const std::string& stem);
 
 // A copy, in the private /tmp, of the executable at `path`, which the session's user may
-// run wherever the original lies (a build tree under /root, say). The copy carries none
+// run wherever the original lies (a build tree under /root, say, or under the machine's
+// /tmp, which the session's own hides). The copy carries none
 // of the original's file capabilities, which kwin_wayland's has and a container refuses.
 std::string sessionCopyOf(const std::string& path);

@@ -77,7 +77,7 @@ std::string describe(Desktop desktop) { return desktop == Desktop::Openbox ? "Op
 
 void PrintTo(Desktop desktop, std::ostream* out) { *out << describe(desktop); }
 
-void DisctrailTest::TearDown() {
+void discardRun(RunningProgram& program) {
     if (program.pid > 0) {
         killAndReap(program.pid);
         program.pid = -1;
@@ -87,6 +87,10 @@ void DisctrailTest::TearDown() {
         std::filesystem::remove(program.stdoutPath, ignored);
         std::filesystem::remove(program.stderrPath, ignored);
     }
+}
+
+void DisctrailTest::TearDown() {
+    discardRun(program);
     display.reset();
     host.reset();
     stopWindowManager(windowManager);

@@ -47,6 +47,10 @@ RunningProgram startDisctrail(const std::optional<std::string>& displayName,
                               bool standardStreamsClosed = false, const std::optional<RunAs>& runAs = std::nullopt,
                               const std::string& executable = DISCTRAIL_PATH);
 
+// Kills the run where it still runs, and removes its standard streams' files: what a
+// test's tear-down does with the run it started.
+void discardRun(RunningProgram& program);
+
 // A file removed when the test ends, however it ends.
 struct RemovedAtEnd {
     std::string path;
