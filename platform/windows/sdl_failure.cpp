@@ -6,7 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/sdl/window_system.h"
+#include "platform/sdl/sdl_failure.h"
 
 void systemReason(DWORD code, char* reason, std::size_t reasonSize) {
     wchar_t message[512];

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/sdl/window_system.h"
+#include "platform/sdl/sdl_failure.h"
 #include "platform/windows/sdl_failure.h"
 
 namespace {
