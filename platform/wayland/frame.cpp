@@ -80,7 +80,7 @@ libdecor_frame_interface kFrameInterface = {configure, requestClose, commitSurfa
                                             {},        {},           {},            {},           {}};
 
 void frameDone(void* data, wl_callback* callback, std::uint32_t) {
-    *static_cast<bool*>(data) = true;
+    static_cast<Frame*>(data)->pendingFrame = nullptr;
     wl_callback_destroy(callback);
 }
 
@@ -148,6 +148,9 @@ bool openFrame(Frame& frame, Connection& connection, bool fullScreen, const char
 }
 
 void closeFrame(Frame& frame) {
+    if (frame.pendingFrame != nullptr) {
+        wl_callback_destroy(frame.pendingFrame);  // the compositor's answer will not be heard
+    }
     if (frame.frame != nullptr) {
         libdecor_frame_unref(frame.frame);
     }
@@ -184,7 +187,7 @@ std::uint32_t frameScale(const Frame& frame, const Connection& connection) {
     return 120 * static_cast<std::uint32_t>(largestScale(connection, frame.entered, frame.enteredCount));
 }
 
-void showBuffer(Frame& frame, wl_buffer* buffer, const BufferArea& changed, std::uint32_t scale, bool* frameDone) {
+void showBuffer(Frame& frame, wl_buffer* buffer, const BufferArea& changed, std::uint32_t scale) {
     if (frame.viewport != nullptr) {
         wl_surface_set_buffer_scale(frame.surface, 1);
         wp_viewport_set_destination(frame.viewport, frame.logicalWidth, frame.logicalHeight);
@@ -193,7 +196,7 @@ void showBuffer(Frame& frame, wl_buffer* buffer, const BufferArea& changed, std:
     }
     wl_surface_attach(frame.surface, buffer, 0, 0);
     wl_surface_damage_buffer(frame.surface, changed.x, changed.y, changed.width, changed.height);
-    *frameDone = false;
-    wl_callback_add_listener(wl_surface_frame(frame.surface), &kFrameDoneListener, frameDone);
+    frame.pendingFrame = wl_surface_frame(frame.surface);
+    wl_callback_add_listener(frame.pendingFrame, &kFrameDoneListener, &frame);
     wl_surface_commit(frame.surface);
 }

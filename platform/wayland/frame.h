@@ -18,6 +18,7 @@ struct Frame {
     wp_fractional_scale_v1* fractional; // null without fractional scaling
     libdecor* decorations;
     libdecor_frame* frame;
+    wl_callback* pendingFrame;          // asked when the compositor would take a new buffer; null once it said
     wl_output* entered[kMaxOutputs];    // the outputs the surface is on
     int enteredCount;
     std::uint32_t fractionalScale;      // in 120ths, as the compositor prefers it; 0 until it says
@@ -59,5 +60,5 @@ struct BufferArea {
 // Shows `buffer`, of the output's pixels, at the window's logical size: through the
 // viewport where there is one, and otherwise at the whole scale that makes it so; only
 // `changed` of it is new. Asks to hear when the compositor would take the next one
-// (`frameDone`).
-void showBuffer(Frame& frame, wl_buffer* buffer, const BufferArea& changed, std::uint32_t scale, bool* frameDone);
+// (`pendingFrame` null again).
+void showBuffer(Frame& frame, wl_buffer* buffer, const BufferArea& changed, std::uint32_t scale);

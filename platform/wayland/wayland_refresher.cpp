@@ -36,7 +36,6 @@ struct WaylandScreen {
     Seat seat;
     Frame frame;
     ShmPicture picture;
-    bool frameDone;     // the compositor would take a new buffer
     bool redrawAll;     // the next buffer shows all of itself anew, the black around the picture too
     bool dirty;         // the copy holds what no buffer shown yet does
     bool paletteDirty;  // ... its palette among it
@@ -89,7 +88,7 @@ void fitPicture(WaylandScreen& screen) {
 
 // The picture, when something of it is new and the compositor would take it.
 void showPicture(WaylandScreen& screen) {
-    if (screen.away || !screen.dirty || !screen.frameDone) {
+    if (screen.away || !screen.dirty || screen.frame.pendingFrame != nullptr) {
         return;
     }
     const ShmBuffer* buffer = drawPicture(screen.picture, gPicture, screen.paletteDirty);
@@ -100,7 +99,7 @@ void showPicture(WaylandScreen& screen) {
     const BufferArea changed = screen.redrawAll
                                    ? BufferArea{0, 0, screen.picture.width, screen.picture.height}
                                    : BufferArea{at.offsetX, at.offsetY, kScreenWidth * at.scale, kScreenHeight * at.scale};
-    showBuffer(screen.frame, buffer->buffer, changed, frameScale(screen.frame, screen.connection), &screen.frameDone);
+    showBuffer(screen.frame, buffer->buffer, changed, frameScale(screen.frame, screen.connection));
     screen.dirty = false;
     screen.paletteDirty = false;
     screen.redrawAll = false;
@@ -178,7 +177,6 @@ void refreshThread(bool fullScreen) {
     const bool open = openFrame(screen.frame, screen.connection, fullScreen, programName(), failure, sizeof failure);
     if (open) {
         screen.seat.picture = screen.frame.surface;
-        screen.frameDone = true;
     }
     reportOpened(open, failure);
     if (!open) {
