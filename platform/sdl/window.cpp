@@ -20,6 +20,11 @@ void askForFullScreen(ScreenWindow& screen, bool fullScreen) {
     if (SDL_SetWindowFullscreen(screen.window, flag) == 0) {
         screen.fullScreen = fullScreen;
         if (!fullScreen) {
+            // The window's size said again: SDL 2.28 and later, when the window manager
+            // takes more than a tenth of a second to leave full screen, keep the full
+            // screen's size as the window's, and the next switch back to a window would
+            // ask the manager for a window that large.
+            SDL_SetWindowSize(screen.window, kScreenWidth, kScreenHeight);
             SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
         screen.system->fullScreenSwitched(screen);
@@ -78,12 +83,18 @@ void closeWindow(ScreenWindow& screen) {
     screen = ScreenWindow{};
 }
 
-
 void toggleFullScreen(ScreenWindow& screen) {
     const bool carriedOut = screen.switchCarriedOut;
     askForFullScreen(screen, !screen.fullScreen);
-    screen.fullScreenReported = reportsFullScreen(screen);
-    screen.switchCarriedOut = carriedOut && screen.fullScreenReported == screen.fullScreen;
+    if (reportsFullScreen(screen) == screen.fullScreen) {
+        screen.fullScreenReported = screen.fullScreen;
+        screen.switchCarriedOut = carriedOut;
+    } else {
+        // Not yet carried out. Where SDL waited for an earlier switch to end, and it did,
+        // the state it reports now is that switch's: left as unseen, keepFullScreenAsAsked
+        // takes it for the change it is and asks again.
+        screen.switchCarriedOut = false;
+    }
 }
 
 // SDL 2.26 reports a switch as carried out as soon as it is asked for. SDL 3 (under
@@ -102,12 +113,11 @@ void keepFullScreenAsAsked(ScreenWindow& screen) {
         return;
     }
     screen.fullScreenReported = reported;
-    if (reported == screen.fullScreen) {
-        screen.switchCarriedOut = true;
-    } else if (!screen.switchCarriedOut) {
+    if (reported != screen.fullScreen && !screen.switchCarriedOut) {
         askForFullScreen(screen, screen.fullScreen);
         screen.fullScreenReported = reportsFullScreen(screen);
     }
+    screen.switchCarriedOut = screen.switchCarriedOut || screen.fullScreenReported == screen.fullScreen;
 }
 
 void movePointerTo(ScreenWindow& screen, std::int32_t x, std::int32_t y) {
