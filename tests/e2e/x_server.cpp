@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -199,6 +200,26 @@ bool managesScreen(const std::string& displayName) {
     return manages;
 }
 
+// Waits until the window manager just started says it manages the screen; where it ends
+// first, or is too slow, stops it and throws with the end of its log.
+void waitUntilManaging(WindowManager& manager, const std::string& name, const XServer& server,
+                       const std::function<bool()>& manages) {
+    const Clock::time_point deadline = Clock::now() + kStartLimit;
+    while (!manages()) {
+        const bool ended = waitForExit(manager.pid, std::chrono::milliseconds(0)).finished;
+        if (ended) {
+            manager.pid = -1;
+        }
+        if (ended || Clock::now() >= deadline) {
+            const std::string log = tailOfFile(manager.logPath, 25);
+            stopWindowManager(manager);
+            throw std::runtime_error(name + " did not take charge of " + server.displayName() + "; its log ends:\n" +
+                                     log);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 } // namespace
 
 WindowManager startOpenbox(const XServer& server) {
@@ -218,21 +239,7 @@ WindowManager startOpenbox(const XServer& server) {
     launch.stdoutPath = manager.logPath;
     launch.stderrPath = manager.logPath;
     manager.pid = startProcess(launch);
-
-    const Clock::time_point deadline = Clock::now() + kStartLimit;
-    while (!managesScreen(server.displayName())) {
-        const bool ended = waitForExit(manager.pid, std::chrono::milliseconds(0)).finished;
-        if (ended) {
-            manager.pid = -1;
-        }
-        if (ended || Clock::now() >= deadline) {
-            const std::string log = tailOfFile(manager.logPath, 25);
-            stopWindowManager(manager);
-            throw std::runtime_error("Openbox did not take charge of " + server.displayName() + "; its log ends:\n" +
-                                     log);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitUntilManaging(manager, "Openbox", server, [&] { return managesScreen(server.displayName()); });
     return manager;
 }
 
@@ -255,16 +262,7 @@ WindowManager startTestWindowManager(const XServer& server, const std::string& e
         }
         return found;
     };
-    const Clock::time_point deadline = Clock::now() + kStartLimit;
-    while (!announced()) {
-        if (waitForExit(manager.pid, std::chrono::milliseconds(0)).finished || Clock::now() >= deadline) {
-            const std::string log = tailOfFile(manager.logPath, 10);
-            stopWindowManager(manager);
-            throw std::runtime_error(executable + " did not start managing " + server.displayName() +
-                                     "; its log ends:\n" + log);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitUntilManaging(manager, executable, server, announced);
     return manager;
 }
 
