@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -354,4 +356,14 @@ std::string tailOfFile(const std::string& path, int lines) {
         tail += kept[i] + "\n";
     }
     return tail;
+}
+
+std::string runMark(int count) {
+    static const std::string drawn = [] {
+        std::random_device source;
+        char text[24];
+        std::snprintf(text, sizeof text, "%08x%08x", source(), source());
+        return std::string(text);
+    }();
+    return std::to_string(getpid()) + "-" + drawn + "-" + std::to_string(count);
 }

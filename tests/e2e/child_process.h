@@ -113,6 +113,11 @@ std::vector<std::string> environmentWithoutDisplay();
 
 // A new empty file under the system's temporary directory, by its path.
 std::string makeTemporaryFile(const std::string& stem);
+
+// A mark for what one run starts, that no other process carries: this test process's PID,
+// a number drawn once per test process from the kernel's random source (a PID is used
+// again, and a process left by a run long gone could carry the same one), and `count`.
+std::string runMark(int count);
 // A new empty directory under the system's temporary directory, by its path.
 std::string makeTemporaryDirectory(const std::string& stem);
 

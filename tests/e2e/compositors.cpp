@@ -6,11 +6,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -93,12 +91,7 @@ Compositor::Compositor(CompositorKind kind, const OutputSetup& output) : kind_(k
     user_ = sessionUser();
     // Every process the session starts, and whatever those start in turn, inherits this.
     static int sessions = 0;
-    // With a number drawn from the kernel's random source: a PID is used again, and a
-    // process left by a session long gone could carry this one's.
-    std::random_device source;
-    char drawn[24];
-    std::snprintf(drawn, sizeof drawn, "%08x%08x", source(), source());
-    const std::string value = std::to_string(getpid()) + "-" + drawn + "-" + std::to_string(++sessions);
+    const std::string value = runMark(++sessions);
     marker_ = std::string(kMarkerName) + "=" + value;
     setenv(kMarkerName, value.c_str(), 1);
     logPath_ = makeTemporaryFile("disctrail-compositor-log");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <random>
 #include <thread>
 
 #include <unistd.h>
@@ -24,17 +23,7 @@ RunningProgram startDisctrail(const std::optional<std::string>& displayName,
         std::erase_if(launch.environment, [&](const std::string& kept) { return kept.starts_with(name); });
         launch.environment.push_back(entry);
     }
-    // The test's PID tells runs of tests beside each other apart, but a PID is used again:
-    // a process left by a run long gone could carry this one's. A number drawn once per
-    // test process from the kernel's random source is no other's.
-    static const std::string drawn = [] {
-        std::random_device source;
-        char text[24];
-        std::snprintf(text, sizeof text, "%08x%08x", source(), source());
-        return std::string(text);
-    }();
-    const std::string marker =
-        "DISCTRAIL_TEST_RUN=" + std::to_string(getpid()) + "-" + drawn + "-" + std::to_string(++runs);
+    const std::string marker = "DISCTRAIL_TEST_RUN=" + runMark(++runs);
     launch.environment.push_back(marker);
     launch.stdoutPath = makeTemporaryFile("disctrail-stdout");
     launch.stderrPath = makeTemporaryFile("disctrail-stderr");
