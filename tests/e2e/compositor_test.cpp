@@ -154,7 +154,7 @@ protected:
     }
 
     void startProgram() {
-        static const std::string copy = sessionCopyOf(DISCTRAIL_PATH);
+        static const std::string copy = sessionCopyOf(programPath());
         std::vector<std::string> environment = compositor->sessionEnvironment();
         if (GetParam().path == Path::Xwayland) {
             environment.push_back("SDL_VIDEODRIVER=x11");

@@ -51,7 +51,7 @@ TEST_P(GuardianTest, RunsOnlyWithRandrAndKeepsNothingOfTheProgramsButItsSocket) 
     close(callersPipe[0]);
 
     std::vector<pid_t> guardians;
-    for (pid_t pid : processesRunning(DISCTRAIL_PATH, program.marker)) {
+    for (pid_t pid : processesRunning(programPath(), program.marker)) {
         if (pid != program.pid) {
             guardians.push_back(pid);
         }

@@ -196,7 +196,7 @@ TEST_F(MonitorTest, StartedWithItsStandardStreamsClosedItSwitchesAndGivesBack) {
     program = startDisctrail(server.displayName(), {}, -1, true);
     ASSERT_NO_FATAL_FAILURE(waitForWindow([](const ProgramWindow&) { return true; }, "shown"));
     expectLayout(programLayout(), "full screen");
-    EXPECT_EQ(processesRunning(DISCTRAIL_PATH, program.marker).size(), 2u)
+    EXPECT_EQ(processesRunning(programPath(), program.marker).size(), 2u)
         << "the run and its guardian, neither of them a zombie";
     typeChord(display.get(), {XK_a});
     const ExitResult result = waitForProgramExit();
@@ -222,7 +222,7 @@ TEST_F(MonitorTest, ARefusedRestoreLeavesTheRecordForTheNextRun) {
     EXPECT_TRUE(refused.exited && refused.status == 0) << refused.describe();
     EXPECT_EQ(programErrors(), "");
     // The guardian, which the seam refuses too, has tried and gone.
-    EXPECT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, marker).empty(); }, kEndLimit));
+    EXPECT_TRUE(pollUntil([&] { return processesRunning(programPath(), marker).empty(); }, kEndLimit));
     EXPECT_EQ(describe(readLayout(display.get())), describe(programLayout())) << "the mode refused back";
     EXPECT_TRUE(modeRecordStands(display.get())) << "the record went with a mode that was never given back";
 
@@ -279,16 +279,16 @@ protected:
     // The guardian first, and gone before the run is killed: killed the other way round,
     // or both at once, the guardian may see the run's end first and give the monitor back.
     void killRunAndGuardian(RunningProgram& run) {
-        const std::vector<pid_t> processes = processesRunning(DISCTRAIL_PATH, run.marker);
+        const std::vector<pid_t> processes = processesRunning(programPath(), run.marker);
         ASSERT_EQ(processes.size(), 2u) << "the run and its guardian";
         const pid_t guardian = processes[0] == run.pid ? processes[1] : processes[0];
         kill(guardian, SIGKILL);
-        ASSERT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, run.marker).size() == 1; }, kEndLimit))
+        ASSERT_TRUE(pollUntil([&] { return processesRunning(programPath(), run.marker).size() == 1; }, kEndLimit))
             << "the guardian still runs after SIGKILL";
         kill(run.pid, SIGKILL);
         waitForExit(run.pid, kEndLimit);
         run.pid = -1;
-        ASSERT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, run.marker).empty(); }, kEndLimit));
+        ASSERT_TRUE(pollUntil([&] { return processesRunning(programPath(), run.marker).empty(); }, kEndLimit));
     }
 };
 
@@ -363,7 +363,7 @@ protected:
             ASSERT_TRUE(pollUntil([&] { return leaseStands(display.get()); }, kEndLimit))
                 << "the guardian's lease never stood on the server";
         } else {
-            ASSERT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, program.marker).size() == 1; },
+            ASSERT_TRUE(pollUntil([&] { return processesRunning(programPath(), program.marker).size() == 1; },
                                   kEndLimit))
                 << "the guardian still runs";
         }

@@ -1,11 +1,20 @@
 #include "program_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include <unistd.h>
+
+const std::string& programPath() {
+    static const std::string path = [] {
+        const char* named = std::getenv("DISCTRAIL_PROGRAM");
+        return std::string(named != nullptr && *named != 0 ? named : DISCTRAIL_PATH);
+    }();
+    return path;
+}
 
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
                               const std::vector<std::string>& extraEnvironment, int inheritedFd,

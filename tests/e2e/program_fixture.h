@@ -36,6 +36,10 @@ struct RunningProgram {
     std::string marker;
 };
 
+// The program the tests run: the one this build made, or the one DISCTRAIL_PROGRAM names,
+// so that another build of it (the thread-sanitized one) is driven by this harness.
+const std::string& programPath();
+
 // Starts disctrail, in a process group of its own whose ID is its PID, with DISPLAY set
 // to `displayName`, or unset when there is none, and the `extraEnvironment` entries
 // ("NAME=value") in place of any of the same name; it inherits `inheritedFd` open, as
@@ -45,7 +49,7 @@ struct RunningProgram {
 RunningProgram startDisctrail(const std::optional<std::string>& displayName,
                               const std::vector<std::string>& extraEnvironment = {}, int inheritedFd = -1,
                               bool standardStreamsClosed = false, const std::optional<RunAs>& runAs = std::nullopt,
-                              const std::string& executable = DISCTRAIL_PATH);
+                              const std::string& executable = programPath());
 
 // Kills the run where it still runs, and removes its standard streams' files: what a
 // test's tear-down does with the run it started.

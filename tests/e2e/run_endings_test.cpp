@@ -40,7 +40,7 @@ class GroupSignalTest : public MonitorTest, public testing::WithParamInterface<G
 protected:
     // Waits for the moment; false, with a failure, where the run ended or it never came.
     bool waitForMoment(Moment moment) {
-        const std::string executable = std::filesystem::weakly_canonical(DISCTRAIL_PATH).string();
+        const std::string executable = std::filesystem::weakly_canonical(programPath()).string();
         const auto look = [&](const std::function<bool()>& reached, const char* what) {
             // Every quarter of a millisecond: close enough to catch the early moments; and
             // no longer than a first window may take, should the moment never come.
@@ -89,7 +89,7 @@ TEST_P(GroupSignalTest, EveryMonitorEndsAsItBeganAndNoRecordIsLeft) {
 
     if (row.thenKillRun) {
         ASSERT_TRUE(pollUntil([&] { return processState(pid) == 'T'; }, kEndLimit)) << "the run never stopped";
-        const std::vector<pid_t> processes = processesRunning(DISCTRAIL_PATH, marker);
+        const std::vector<pid_t> processes = processesRunning(programPath(), marker);
         for (pid_t other : processes) {
             EXPECT_TRUE(other == pid || processState(other) != 'T') << "process " << other << " stopped with the run";
         }
@@ -111,7 +111,7 @@ TEST_P(GroupSignalTest, EveryMonitorEndsAsItBeganAndNoRecordIsLeft) {
         EXPECT_TRUE(!result.exited && result.signal == SIGKILL) << result.describe();
     }
     // Whatever was left to give back, the guardian gives back, and then ends.
-    EXPECT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, marker).empty(); }, kEndLimit))
+    EXPECT_TRUE(pollUntil([&] { return processesRunning(programPath(), marker).empty(); }, kEndLimit))
         << "the run's guardian still runs";
     const LayoutWait back = expectLayout(desktopLayout, std::string("after ") + row.name);
     EXPECT_FALSE(modeRecordStands(display.get())) << "a record stands where nothing is switched";
@@ -175,7 +175,7 @@ TEST_P(UsersModeTest, AModeTheUserSetsDuringTheRunStays) {
         const ExitResult result = waitForProgramExit();
         EXPECT_TRUE(result.exited && result.status == 0) << result.describe();
     }
-    EXPECT_TRUE(pollUntil([&] { return processesRunning(DISCTRAIL_PATH, marker).empty(); }, kEndLimit))
+    EXPECT_TRUE(pollUntil([&] { return processesRunning(programPath(), marker).empty(); }, kEndLimit))
         << "the run's guardian still runs";
     EXPECT_EQ(describe(readLayout(display.get())), describe(users)) << "after the run";
     EXPECT_FALSE(modeRecordStands(display.get())) << "a record outlived the run";

@@ -138,7 +138,7 @@ TEST_P(SessionBusTest, StartsNothingThatOutlivesTheRun) {
     const std::string temporary = std::filesystem::temp_directory_path().string();
     const std::set<std::string> socketFiles = socketFilesOf(processes, temporary);
     for (pid_t pid : processes) {
-        EXPECT_EQ(std::filesystem::path(executableOf(pid)), std::filesystem::weakly_canonical(DISCTRAIL_PATH))
+        EXPECT_EQ(std::filesystem::path(executableOf(pid)), std::filesystem::weakly_canonical(programPath()))
             << "the run started process " << pid << ", which it leaves running";
     }
     if (bus != Bus::Unknown) {

@@ -43,7 +43,7 @@ protected:
     // Waits for the moment to send SIGTERM; false when the program ended first, its end
     // then in `earlyEnd`.
     bool waitForMoment(const Termination& termination) {
-        const std::string executable = std::filesystem::weakly_canonical(DISCTRAIL_PATH).string();
+        const std::string executable = std::filesystem::weakly_canonical(programPath()).string();
         const auto running = [&] {
             earlyEnd = waitForExit(program.pid, 0ms);
             if (earlyEnd.finished) {
@@ -122,7 +122,7 @@ TEST_P(TerminationTest, EndsWithStatusZeroAndGivesEverythingBack) {
     if (termination.moment == Moment::WhileRunning) {
         // The check for processes left behind must be able to see them: the program and
         // its mode guardian.
-        EXPECT_EQ(processesRunning(DISCTRAIL_PATH, program.marker).size(), 2u)
+        EXPECT_EQ(processesRunning(programPath(), program.marker).size(), 2u)
             << "processes of the run found while it runs";
         // And the count of clients must see its connections.
         EXPECT_GT(countClients(display.get()).value_or(0), *clientsBefore) << "clients while the program runs";
